@@ -1,0 +1,109 @@
+// A named file with its open stream and the reading state the character
+// readers keep for it.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tf {
+
+/// Token kinds delivered by the tokenizer.
+enum TokenKind : int { kNumber = 0, kWord = 1, kPunct = 2, kSpace = 3, kOther = 4 };
+
+class Channel {
+ public:
+  explicit Channel(std::string path);
+  ~Channel();
+  Channel(const Channel&) = delete;
+  Channel& operator=(const Channel&) = delete;
+
+  std::string path;
+  std::string text;         ///< current token exactly as read
+  std::string token;        ///< copy of the token, lower-cased for words
+  std::int32_t line = 1;    ///< 1 plus the line feeds read so far
+  int tokenKind = kSpace;
+  int ch = ' ';             ///< current character
+  int commentChar = '-';    ///< doubled, opens a comment
+  int charTaken = 1;        ///< 0: `ch` is pushed back
+
+  /// Takes ownership of an open stream (closing any earlier one) and starts
+  /// reading it from its current position.
+  void attach(std::FILE* stream);
+  std::FILE* stream() const { return stream_; }
+  bool isOpen() const { return stream_ != nullptr; }
+
+  /// Closes the stream; returns the close result, 0 when nothing was open.
+  /// A stream with a pending write error counts as a failed close.
+  int close();
+
+  /// Next byte 0-255, or EOF once the end has been read (which sets eof()).
+  int getc() {
+    if (pos_ < end_) return static_cast<unsigned char>(buf_[pos_++]);
+    return refill();
+  }
+  /// True once a read has hit the end of the stream (like feof).
+  bool eof() const { return eof_; }
+
+  /// Makes at least `want` unread bytes contiguous when the file still holds
+  /// them; returns a pointer to the unread bytes and their number in `avail`.
+  /// Never sets eof().
+  const char* peek(std::size_t want, std::size_t& avail);
+  /// Consumes `n` bytes of what peek() returned.
+  void skip(std::size_t n) { pos_ += n; }
+
+  /// Writes raw bytes to the stream (no-op when closed).
+  void write(const char* data, std::size_t n) {
+    if (stream_ != nullptr) std::fwrite(data, 1, n, stream_);
+  }
+  void write(std::string_view s) { write(s.data(), s.size()); }
+
+ private:
+  int refill();
+  bool fill(std::size_t want);
+
+  std::FILE* stream_ = nullptr;
+  std::unique_ptr<char[]> buf_;
+  std::size_t pos_ = 0;
+  std::size_t end_ = 0;
+  bool sourceDone_ = false;
+  bool eof_ = false;
+};
+
+using ChannelPtr = std::unique_ptr<Channel>;
+/// Input channels in command-line order.
+using ChannelList = std::vector<ChannelPtr>;
+
+/// Makes a channel for `path` with a fresh reading state.
+ChannelPtr makeChannel(const std::string& path);
+
+/// Resets the reading state: text and token empty, line 1, ch a blank, nothing pushed back.
+void resetChannel(Channel& channel);
+int closeChannel(Channel& channel);
+/// Closes, resets and opens the channel's file again with `mode`.
+void reopenChannel(Channel& channel, const char* mode);
+void releaseChannelList(ChannelList& list);
+
+/// Opens `path` by the first character of `mode` (see the tool profile for
+/// the words each tool uses). May ask before overwriting; a word starting
+/// with 'c' is changed to "w" in place. Returns nullptr only for the test
+/// modes; other failures stop the run.
+std::FILE* openChannel(const std::string& path, std::string& mode);
+std::FILE* openChannel(const std::string& path, const char* mode);
+
+/// Shows a prompt on the console and reads one answer line from the answer
+/// stream. `answers` lists the accepted upper-case letters, or nullptr for a
+/// pause. At the end of the answers an 'E' is taken (or the pause ends).
+int askUser(const char* prompt, const char* answers);
+
+/// Reports a file message: kind 0 missing name, 1 cannot open, else "(tool) text".
+void fileError(int kind, int isError, const std::string& text);
+
+/// True when both names refer to the same file: the same spelling, or the
+/// same device and inode when both exist.
+bool sameFile(const std::string& a, const std::string& b);
+
+}  // namespace tf

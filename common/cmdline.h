@@ -1,0 +1,45 @@
+// The command-line front end shared by the tools.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tf {
+
+/// The command-line words and the two cursors the front end shares with the
+/// tool's option callback.
+class ArgCursor {
+ public:
+  ArgCursor(int argc, const char* const* argv);
+  explicit ArgCursor(std::vector<std::string> words);
+
+  int remaining;  ///< words not yet consumed, the current one included
+  int pos = 0;    ///< index of the current word (0 is the program name)
+
+  std::string& current() { return words_[static_cast<std::size_t>(pos)]; }
+  /// Takes the next word: lowers `remaining`; nullptr when none is left.
+  const std::string* nextArg();
+  /// The word after the current one, or nullptr.
+  const std::string* peekNext() const;
+
+ private:
+  std::vector<std::string> words_;
+};
+
+/// Reads the whole command line into the run context. Returns when it is
+/// complete and accepted; otherwise stops the run (RunStop) after the usage
+/// screen or the error report.
+void parseCommandLine(ArgCursor& args);
+
+/// Folds the letters among the first `length` characters to upper or lower case.
+void foldCase(std::string& word, std::size_t length, int toUpper);
+
+/// Case-insensitive comparison, shorter word first; 0 means equal.
+int compareNoCase(const std::string& a, const std::string& b);
+
+/// Reads a decimal number like atol (blanks, a sign, digits up to the first
+/// other character, 0 without digits), saturating at the 32-bit range.
+std::int32_t parseDecimal(const std::string& text);
+
+}  // namespace tf

@@ -1,0 +1,162 @@
+#include "common/messages.h"
+
+#include <cstring>
+#include <string>
+
+#include "common/channel.h"
+#include "common/format.h"
+#include "common/run_context.h"
+
+namespace tf {
+
+namespace {
+
+constexpr int kConsoleWidth = 79;
+
+void eraseLine(std::string& out) {
+  out += '\r';
+  out.append(kConsoleWidth, ' ');
+  out += '\r';
+}
+
+// Composes what the console and the log receive for one message.
+void composeBits(std::string_view text, int layout, std::string* console, std::string* log) {
+  if (console != nullptr) {
+    bool startedWithCr = (layout & 3) != 0;
+    if (startedWithCr) *console += '\r';
+    if (layout & 4) *console += '\n';
+    std::size_t n = 0;
+    if (!(layout & 1)) {
+      console->append(text);
+      n = text.size();
+    }
+    if (startedWithCr && n < kConsoleWidth) console->append(kConsoleWidth - n, ' ');
+    if (layout & 9) *console += '\r';
+    if (layout & 16) *console += '\n';
+  }
+  if (log != nullptr) {
+    if (layout & 4) *log += '\n';
+    if (!(layout & 1)) log->append(text);
+    if (layout & 16) *log += '\n';
+  }
+}
+
+void composeCodes(std::string_view text, int code, std::string* console, std::string* log) {
+  bool newlineBefore = code == 11 || code == 13;
+  bool eraseBefore = code == 14 || code == 15;
+  bool newlineAfter = code == 12 || code == 13 || code == 14;
+  bool eraseAfter = code == 16;
+  if (console != nullptr) {
+    if (newlineBefore) *console += '\n';
+    if (eraseBefore) eraseLine(*console);
+    console->append(text);
+    if (newlineAfter) *console += '\n';
+    if (eraseAfter) eraseLine(*console);
+  }
+  if (log != nullptr) {
+    if (newlineBefore) *log += '\n';
+    log->append(text);
+    if (newlineAfter) *log += '\n';
+  }
+}
+
+// The log channel ready for writing, opening it on demand (once).
+Channel* openLog() {
+  RunContext& ctx = runContext();
+  if (!ctx.log || ctx.logBroken) return nullptr;
+  if (!ctx.log->isOpen()) {
+    if (ctx.profile->layout == LayoutStyle::Codes) return nullptr;  // no opening on demand
+    ctx.logBroken = true;  // a failed open reports without trying the log again
+    ctx.log->attach(openChannel(ctx.log->path, "w"));
+    ctx.logBroken = false;
+  }
+  return ctx.log.get();
+}
+
+}  // namespace
+
+void msgPrint(std::string_view text, int layout, int toConsole, int toLog) {
+  RunContext& ctx = runContext();
+  bool console = toConsole == 1 && ctx.consoleOn == 1;
+  Channel* log = toLog == 1 ? openLog() : nullptr;
+  if (!console && log == nullptr) return;
+  std::string consoleText, logText;
+  if (ctx.profile->layout == LayoutStyle::Bits)
+    composeBits(text, layout, console ? &consoleText : nullptr, log ? &logText : nullptr);
+  else
+    composeCodes(text, layout, console ? &consoleText : nullptr, log ? &logText : nullptr);
+  if (console) std::fwrite(consoleText.data(), 1, consoleText.size(), ctx.console);
+  if (log != nullptr) log->write(logText);
+}
+
+namespace {
+
+void errPrintConsoleStopLine(int level, std::string_view text, int withLocation,
+                             Channel* channel) {
+  const ToolProfile& tool = profile();
+  std::string report;
+  if (channel != nullptr) {
+    if (level == tool.warningLevel) report = "Warning: ";
+    else if (level == tool.errorLevel) report = "Error  : ";
+  }
+  report.append(text);
+  if (report.size() > kReportLimit) report.resize(kReportLimit);
+  msgPrint(report, 16, 1, 1);
+  if (channel != nullptr && withLocation == 1) {
+    msgPrint(strFormatLimited(kReportLimit, "[%s: line %ld]:[%s]", channel->path.c_str(),
+                              static_cast<long>(channel->line), channel->text.c_str()),
+             16, 1, 1);
+  }
+  if (level == tool.errorLevel) {
+    RunContext& ctx = runContext();
+    ctx.stopTime = std::time(nullptr);
+    msgPrint(strFormat("*** Program stopped at %s", std::ctime(&ctx.stopTime)), 16, 1, 1);
+    throw RunStop{1};
+  }
+}
+
+void errPrintStdoutStamp(int level, std::string_view text, int withLocation, Channel* channel) {
+  RunContext& ctx = runContext();
+  const char* prefix = level == 20 ? "Note   : " : level == 21 ? "Warning: " : "Error  : ";
+  std::string report = "\n";
+  report += prefix;
+  report.append(text);
+  if (withLocation == 1 && channel != nullptr)
+    report += strFormat("\n[%s: line %ld]:[%s]", channel->path.c_str(),
+                        static_cast<long>(channel->line), channel->text.c_str());
+  if (report.size() > kReportLimit) report.resize(kReportLimit);
+  if (ctx.log && ctx.log->isOpen()) ctx.log->write(report);
+  std::fwrite(report.data(), 1, report.size(), ctx.reportOut);
+  if (withLocation == 1 && channel == nullptr) msgPrint("No channel open", 11, 0, 1);
+  if (level == profile().errorLevel) {
+    ctx.stopTime = printTimeStamp("Stop   ", 1);
+    if (ctx.startTime != 0) printElapsed(ctx.startTime, ctx.stopTime);
+    else msgPrint(" ", 13, 0, 1);
+    throw RunStop{1};
+  }
+}
+
+}  // namespace
+
+void errPrint(int level, std::string_view text, int withLocation, Channel* channel) {
+  if (profile().report == ReportStyle::ConsoleStopLine)
+    errPrintConsoleStopLine(level, text, withLocation, channel);
+  else
+    errPrintStdoutStamp(level, text, withLocation, channel);
+}
+
+void reportWarning(std::string_view text, Channel* channel, int withLocation) {
+  errPrint(profile().warningLevel, text, withLocation, channel);
+}
+
+void reportError(std::string_view text, Channel* channel, int withLocation) {
+  errPrint(profile().errorLevel, text, withLocation, channel);
+  throw RunStop{1};  // not reached: the error level always stops
+}
+
+void checkNull(const void* pointer, const char* label, Channel* channel) {
+  if (pointer != nullptr) return;
+  reportError(fillPattern(profile().nullFormat, label != nullptr ? label : "*NoMsg*"), channel);
+}
+
+}  // namespace tf

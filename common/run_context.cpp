@@ -1,0 +1,95 @@
+#include "common/run_context.h"
+
+#include <cstring>
+
+#include "common/format.h"
+#include "common/messages.h"
+
+namespace tf {
+
+RunContext& runContext() {
+  static RunContext context;
+  return context;
+}
+
+void resetRunContext(const ToolProfile& tool) {
+  RunContext& ctx = runContext();
+  ctx.log.reset();
+  ctx.inputs.clear();
+  ctx.output.reset();
+  ctx.profile = &tool;
+  ctx.startTime = 0;
+  ctx.stopTime = 0;
+  ctx.askBeforeOverwrite = 1;
+  ctx.consoleOn = tool.consoleOnAtStart ? 1 : 0;
+  ctx.logBroken = false;
+  ctx.console = stderr;
+  ctx.reportOut = stdout;
+  ctx.answers = stdin;
+}
+
+void releaseChannels() {
+  RunContext& ctx = runContext();
+  ctx.log.reset();
+  releaseChannelList(ctx.inputs);
+  ctx.output.reset();
+}
+
+void teardown() {
+  releaseChannels();
+  const ToolProfile* tool = runContext().profile;
+  if (tool != nullptr && tool->hooks.releaseSettings) tool->hooks.releaseSettings();
+}
+
+void printBanner() {
+  const ToolProfile& tool = profile();
+  msgPrint(strFormat("%s %s\n%s", tool.mark, tool.version, tool.title), tool.plainLine, 1, 1);
+}
+
+std::time_t printTimeStamp(const char* label, int toConsole) {
+  std::time_t now = std::time(nullptr);
+  const char* date = std::ctime(&now);
+  if (profile().layout == LayoutStyle::Bits) {
+    msgPrint(date, 4, toConsole, 1);
+  } else {
+    std::string day(date);
+    if (!day.empty() && day.back() == '\n') day.pop_back();
+    msgPrint(strFormat("%s: %s", label, day.c_str()), 13, toConsole, 1);
+  }
+  return now;
+}
+
+void printElapsed(std::time_t start, std::time_t stop) {
+  long seconds = static_cast<long>(std::difftime(stop, start));
+  if (profile().layout == LayoutStyle::Bits) {
+    msgPrint(strFormat("Elapsed clock time = %ld seconds", seconds), 20, 1, 1);
+  } else {
+    msgPrint(strFormat("      Elapsed Time (%02ld:%02ld:%02ld)", seconds / 3600,
+                       (seconds % 3600) / 60, seconds % 60),
+             12, 1, 1);
+  }
+}
+
+void openRunFiles() {
+  RunContext& ctx = runContext();
+  if (ctx.output && !ctx.output->path.empty()) ctx.output->attach(openChannel(ctx.output->path, "w"));
+  if (ctx.log && !ctx.log->path.empty()) {
+    ctx.log->close();
+    ctx.log->attach(openChannel(ctx.log->path, "w"));
+  }
+}
+
+void finishRunFiles() {
+  RunContext& ctx = runContext();
+  for (ChannelPtr* place : {&ctx.output, &ctx.log}) {
+    Channel* channel = place->get();
+    if (channel == nullptr || !channel->isOpen()) continue;
+    if (closeChannel(*channel) != 0) {
+      std::string path = channel->path;
+      if (place == &ctx.log) ctx.log.reset();  // the report must not go to the failing log
+      fileError(2, 1, strFormat("cannot write [%s]", path.c_str()));
+    }
+  }
+}
+
+}  // namespace tf

@@ -1,0 +1,90 @@
+#include "promwork/mcs/writer.h"
+
+#include <algorithm>
+
+#include "common/format.h"
+#include "common/messages.h"
+
+namespace promwork {
+
+namespace {
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+inline char* putHexByte(char* out, unsigned value) {
+  out[0] = kHexDigits[(value >> 4) & 0xF];
+  out[1] = kHexDigits[value & 0xF];
+  return out + 2;
+}
+
+void showPage(std::uint32_t byteAddr) {
+  tf::msgPrint(tf::strFormat("Byte addr [%010X] hex", byteAddr), 2, 1, 0);
+}
+
+}  // namespace
+
+std::size_t formatRecordLine(char* out, std::uint8_t count, std::uint16_t offset, std::uint8_t type,
+                             const std::uint8_t* data, int checksum) {
+  char* p = out;
+  *p++ = ':';
+  unsigned sum = count + (offset >> 8) + (offset & 0xFFu) + type;
+  p = putHexByte(p, count);
+  p = putHexByte(p, offset >> 8);
+  p = putHexByte(p, offset & 0xFFu);
+  p = putHexByte(p, type);
+  for (unsigned i = 0; i < count; ++i) {
+    sum += data[i];
+    p = putHexByte(p, data[i]);
+  }
+  unsigned computed = (256 - sum % 256) % 256;
+  p = putHexByte(p, checksum < 0 ? computed : static_cast<unsigned>(checksum));
+  *p++ = '\n';
+  return static_cast<std::size_t>(p - out);
+}
+
+void writeRecordLine(tf::Channel& output, std::uint8_t count, std::uint16_t offset, std::uint8_t type,
+                     const std::uint8_t* data, int checksum) {
+  char line[kMaxRecordLine];
+  output.write(line, formatRecordLine(line, count, offset, type, data, checksum));
+}
+
+void writeLinearAddressRecord(tf::Channel& output, std::uint32_t upper) {
+  std::uint8_t value[2] = {static_cast<std::uint8_t>(upper >> 8), static_cast<std::uint8_t>(upper)};
+  writeRecordLine(output, 2, 0, kLinearRecord, value);
+}
+
+void writeMcsStart(tf::Channel& output) { output.write(":020000020000FC\n"); }
+
+void putMcsByte(tf::Channel& output, std::uint8_t byte, McsWriter& writer) {
+  if (writer.pending >= 32) {
+    if ((writer.byteAddr >> 16) > writer.upperAddr) {
+      ++writer.upperAddr;
+      writeLinearAddressRecord(output, writer.upperAddr);
+      showPage(writer.byteAddr);
+    }
+    writeRecordLine(output, 32, static_cast<std::uint16_t>(writer.byteAddr), kDataRecord,
+                    writer.recordBuffer.data.data());
+    writer.byteAddr += 32;
+    writer.pending = 0;
+  }
+  writer.recordBuffer.data[static_cast<std::size_t>(writer.pending++)] = byte;
+}
+
+void flushMcsRecord(tf::Channel& output, McsWriter& writer) {
+  if (writer.pending <= 0) return;
+  tf::msgPrint(tf::strFormat("- max MCS byte addr [0x%08X]", writer.byteAddr + static_cast<std::uint32_t>(writer.pending)),
+               2, 1, 0);
+  if ((writer.byteAddr >> 16) > writer.upperAddr) {
+    ++writer.upperAddr;
+    writeLinearAddressRecord(output, writer.upperAddr);
+  }
+  std::fill(writer.recordBuffer.data.begin() + writer.pending, writer.recordBuffer.data.end(), 0);
+  writeRecordLine(output, static_cast<std::uint8_t>(writer.pending), static_cast<std::uint16_t>(writer.byteAddr),
+                  kDataRecord, writer.recordBuffer.data.data());
+}
+
+void writeMcsEof(tf::Channel* output) {
+  if (output != nullptr && output->isOpen()) output->write(":00000001FF\n");
+}
+
+}  // namespace promwork

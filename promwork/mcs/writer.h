@@ -1,0 +1,48 @@
+// Writing MCS files: record lines, and the writer that lays a byte
+// sequence out from address 0 in 32-byte data records.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "common/channel.h"
+#include "promwork/mcs/record.h"
+
+namespace promwork {
+
+/// Longest record line: ':' + 2 * (5 + 255) digits + '\n'.
+inline constexpr std::size_t kMaxRecordLine = 1 + 2 * (5 + 255) + 1;
+
+/// Formats one record line ending in '\n' into `out` (kMaxRecordLine bytes)
+/// and returns its length. The checksum is computed unless one is given.
+std::size_t formatRecordLine(char* out, std::uint8_t count, std::uint16_t offset, std::uint8_t type,
+                             const std::uint8_t* data, int checksum = -1);
+
+/// Writes one record line to the channel.
+void writeRecordLine(tf::Channel& output, std::uint8_t count, std::uint16_t offset, std::uint8_t type,
+                     const std::uint8_t* data, int checksum = -1);
+
+/// Writes the extended linear address record for the given upper 16 bits.
+void writeLinearAddressRecord(tf::Channel& output, std::uint32_t upper);
+
+/// The writer state one output file needs.
+struct McsWriter {
+  std::uint32_t byteAddr = 0;
+  std::uint32_t upperAddr = 0;
+  std::int32_t pending = 0;
+  McsRecord recordBuffer;
+  McsWriter() {
+    recordBuffer.count = 32;
+    recordBuffer.data.assign(32, 0);
+  }
+};
+
+void writeMcsStart(tf::Channel& output);
+/// Writes the full buffer (after an extended address record when due) once
+/// the next byte arrives, then keeps the byte.
+void putMcsByte(tf::Channel& output, std::uint8_t byte, McsWriter& writer);
+/// Writes the bytes still held as the last data record.
+void flushMcsRecord(tf::Channel& output, McsWriter& writer);
+void writeMcsEof(tf::Channel* output);
+
+}  // namespace promwork

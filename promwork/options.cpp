@@ -1,0 +1,209 @@
+#include "promwork/options.h"
+
+#include <cctype>
+#include <limits>
+
+#include "common/channel.h"
+#include "common/format.h"
+#include "common/messages.h"
+#include "promwork/dispatch.h"
+#include "promwork/mcs/bytestream.h"
+#include "promwork/settings.h"
+
+namespace promwork {
+
+namespace {
+
+constexpr const char* kTool = "promwork";
+
+[[noreturn]] void argumentError(const char* format) {
+  tf::reportError(tf::fillPattern(format, kTool));
+}
+
+const std::string& requireArg(tf::ArgCursor& args, const char* missingFormat) {
+  const std::string* value = args.nextArg();
+  if (value == nullptr) argumentError(missingFormat);
+  return *value;
+}
+
+bool endsList(tf::ArgCursor& args) {
+  const std::string* next = args.peekNext();
+  return args.remaining <= 1 || next == nullptr || (!next->empty() && (*next)[0] == '-');
+}
+
+void readSizes(tf::ArgCursor& args, ValueList& list) {
+  list.clear();
+  do {
+    const std::string* value = args.nextArg();
+    if (value == nullptr) {
+      tf::fileError(2, 1, "missing PROM Kbit size");
+      throw tf::RunStop{1};
+    }
+    list.push_back(tf::parseDecimal(*value));
+  } while (!endsList(args));
+}
+
+void readSegmentAddresses(tf::ArgCursor& args, ValueList& list) {
+  list.clear();
+  do {
+    const std::string* value = args.nextArg();
+    if (value == nullptr) {
+      tf::fileError(2, 1, "missing segment addr");
+      throw tf::RunStop{1};
+    }
+    std::int32_t address = 0;
+    if (parseNumber(*value, address) == 0)
+      tf::reportError(tf::strFormat(
+          "%s: invalid segment addr [%s]\n    => use decimal or hex (0xNNNN) format", kTool,
+          value->c_str()));
+    if (!list.empty() && address < list.back())
+      tf::reportError(tf::strFormat("%s: segaddr [0x%0X|%ld] -> addresses must be in ascending order",
+                                    kTool, static_cast<unsigned>(address),
+                                    static_cast<long>(address)));
+    list.push_back(address);
+  } while (!endsList(args));
+}
+
+// A mode word "0" to "17" as a number, or -1.
+int modeNumber(const std::string& word) {
+  for (int mode = 0; mode <= 17; ++mode)
+    if (tf::compareNoCase(word, std::to_string(mode)) == 0) return mode;
+  return -1;
+}
+
+bool is(const std::string& word, const char* name) { return tf::compareNoCase(word, name) == 0; }
+
+}  // namespace
+
+int optionCallback(tf::ArgCursor& args) {
+  RunSettings& settings = runSettings();
+  std::string word = args.current().substr(1);
+  int mode = modeNumber(word);
+  if (mode >= 0) {
+    settings.mode = mode;
+    if (mode == 9) {
+      std::int32_t n = tf::parseDecimal(requireArg(args, "%s: specify bit rotation number (0 to 7)"));
+      settings.rotateBits = ((n % 8) + 8) % 8;
+    } else if (mode == 10) {
+      settings.randomKbits = tf::parseDecimal(requireArg(args, "%s: specify random MCS file size in Kbits"));
+    } else if (mode == 15) {
+      const std::string& kind = requireArg(args, "%s: specify DATA or CFG");
+      if (is(kind, "data")) settings.mcsIsData = 1;
+      else if (is(kind, "cfg")) settings.mcsIsData = 0;
+      else argumentError("%s: specify MCS contents as DATA or CFG");
+    } else if (mode == 17) {
+      std::int32_t n = tf::parseDecimal(requireArg(args, "%s: specify 2 (KVR02M) or 4 (KVR04M)"));
+      if (n == 2) {
+        settings.promRows = 512;
+      } else {
+        if (n != 4)
+          std::fputs(tf::strFormat("%s: will default to KVR04M\n", kTool).c_str(), tf::runContext().console);
+        settings.promRows = 1024;
+      }
+    }
+  } else if (is(word, "readrange")) {
+    settings.readCount = tf::parseDecimal(requireArg(args, "%s: specify number (decimal) of bytes to convert to ASCII"));
+    settings.readStart = tf::parseDecimal(requireArg(args, "%s: specify starting decimal addr of byte to convert to ASCII"));
+  } else if (is(word, "s")) {
+    readSizes(args, settings.promSizes);
+  } else if (is(word, "segaddr")) {
+    readSegmentAddresses(args, settings.segAddrs);
+  } else if (is(word, "bytecount")) {
+    settings.mode = kByteCountMode;
+  } else if (is(word, "nochecksumtest")) {
+    settings.checksumTest = 0;
+  } else if (is(word, "noaddrgapwarning")) {
+    settings.addrGapWarning = 0;
+  } else if (is(word, "signed")) {
+    settings.signedValues = 1;
+  } else if (is(word, "usedataaddr")) {
+    settings.useDataAddr = 1;
+  } else if (is(word, "padff")) {
+    settings.padFF = 1;
+  } else {
+    return 0;
+  }
+  return 1;
+}
+
+int parseNumber(const std::string& text, std::int32_t& value) {
+  std::size_t i = 0;
+  int base = 10;
+  bool negative = false;
+  if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    base = 16;
+    i = 2;
+  } else if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
+    negative = text[0] == '-';
+    i = 1;
+  }
+  if (i >= text.size()) return 0;
+  std::int64_t magnitude = 0;
+  constexpr std::int64_t kCap = std::int64_t{1} << 32;
+  for (; i < text.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    int digit;
+    if (std::isdigit(c)) digit = c - '0';
+    else if (base == 16 && std::isxdigit(c)) digit = std::tolower(c) - 'a' + 10;
+    else return 0;
+    magnitude = magnitude * base + digit;
+    if (magnitude > kCap) magnitude = kCap;
+  }
+  std::int64_t signedValue = negative ? -magnitude : magnitude;
+  if (signedValue > std::numeric_limits<std::int32_t>::max()) signedValue = std::numeric_limits<std::int32_t>::max();
+  if (signedValue < std::numeric_limits<std::int32_t>::min()) signedValue = std::numeric_limits<std::int32_t>::min();
+  value = static_cast<std::int32_t>(signedValue);
+  return 1;
+}
+
+void resetRunSettings() {
+  runSettings() = RunSettings{};
+  releaseMcsByteStream();
+}
+
+void releaseRunSettings() {
+  RunSettings& settings = runSettings();
+  settings.promSizes.clear();
+  settings.segAddrs.clear();
+  releaseMcsByteStream();
+  settings.mode = 0;
+  settings.checksumTest = 1;
+  settings.addrGapWarning = 1;
+  settings.useDataAddr = 0;
+  settings.padFF = 0;
+  settings.promRows = 1024;
+}
+
+const tf::ToolProfile& promworkProfile() {
+  static const tf::ToolProfile profile = [] {
+    tf::ToolProfile p{};
+    p.name = kTool;
+    p.mark = "promwork(tm)";
+    p.version = "Version 1.10 - (c) the promwork developers";
+    p.title = "Tolvan MCS/HEX Byte Data Utility";
+    p.layout = tf::LayoutStyle::Bits;
+    p.report = tf::ReportStyle::ConsoleStopLine;
+    p.plainLine = 16;
+    p.consoleOnAtStart = true;
+    p.consoleOnWhenXoptOdd = 0;
+    p.warningLevel = 100;
+    p.errorLevel = 101;
+    p.nullFormat = "Null [%s]";
+    p.overwritePrompt = "=> Overwrite [%s] or Exit (o/e) ? ";
+    p.writeModeNoAsk = "w";
+    p.wIsOverwriteOption = true;
+    p.xoptMissing = "%s: specify option(s)";
+    p.usageMissing = "==> missing input or output file";
+    p.usageStray = "==> unknown option [%s]";
+    p.usageStatus = 0;
+    p.hooks.optionCallback = optionCallback;
+    p.hooks.usageCallback = usageCallback;
+    p.hooks.settingsCheck = settingsCheck;
+    p.hooks.resetSettings = resetRunSettings;
+    p.hooks.releaseSettings = releaseRunSettings;
+    return p;
+  }();
+  return profile;
+}
+
+}  // namespace promwork

@@ -1,0 +1,233 @@
+// The command line, the run skeleton and -bytecount, run as the real binary.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "e2e.h"
+
+namespace {
+
+using e2e::maskDates;
+
+const std::string kBanner =
+    "promwork(tm) Version 1.10 - (c) the promwork developers\nTolvan MCS/HEX Byte Data Utility\n";
+const std::string kStart = kBanner + "\n<DATE>\n";
+const std::string kElapsed = "\nElapsed clock time = N seconds\n";
+const std::string kStopped = "*** Program stopped at <DATE>\n\n";
+
+const std::string kSmall = ":020000020000FC\n:10000000000102030405060708090A0B0C0D0E0F78\n:00000001FF\n";
+const std::string kGap = ":10010000000102030405060708090A0B0C0D0E0F77\n:00000001FF\n";
+
+e2e::RunResult promwork(const e2e::TempDir& dir, const std::vector<std::string>& args,
+                        const std::string& input = "") {
+  return dir.run(e2e::promworkBin(), args, input);
+}
+
+struct CliCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::string stdinText;
+  int status;
+  std::string console;  // dates masked
+};
+
+void PrintTo(const CliCase& c, std::ostream* os) { *os << c.name; }
+
+class Cli : public ::testing::TestWithParam<CliCase> {};
+
+TEST_P(Cli, ConsoleAndStatus) {
+  const CliCase& c = GetParam();
+  e2e::TempDir dir;
+  dir.write("a.mcs", kSmall);
+  dir.write("b.mcs", kGap);
+  e2e::RunResult run = promwork(dir, c.args, c.stdinText);
+  EXPECT_EQ(run.status, c.status);
+  EXPECT_EQ(maskDates(run.err), c.console);
+  EXPECT_EQ(run.out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Promwork, Cli,
+    ::testing::Values(
+        CliCase{"UnknownOption", {"-i", "a.mcs", "-o", "o.txt", "-Bogus"}, "", 1,
+                "promwork: unknown option [bogus]\n"},
+        CliCase{"XoptWithoutValue", {"-i", "a.mcs", "-xopt"}, "", 1, "promwork: specify option(s)"},
+        CliCase{"MissingInputName", {"-o", "o.txt", "-i"}, "", 1, "missing [InputFile] filename\n" + kStopped},
+        CliCase{"MissingOutputName", {"-i", "a.mcs", "-O"}, "", 1, "missing [OutFile] filename\n" + kStopped},
+        CliCase{"MissingLogName", {"-l"}, "", 1, "missing [LogFile] filename\n" + kStopped},
+        CliCase{"InputCannotBeOpened", {"-i", "none.mcs", "-o", "o.txt"}, "", 1,
+                "(promwork) cannot open [none.mcs]\n" + kStopped},
+        CliCase{"OutputSameAsInput", {"-i", "a.mcs", "b.mcs", "-o", "b.mcs"}, "", 1,
+                "(promwork) Output filename same as input\n" + kStopped},
+        CliCase{"OutputSameAsInputOtherSpelling", {"-i", "a.mcs", "-o", "./a.mcs"}, "", 1,
+                "(promwork) Output filename same as input\n" + kStopped},
+        CliCase{"InputSameAsOutput", {"-d", "-o", "b.mcs", "-i", "b.mcs"}, "", 1,
+                "(promwork) Input filename same as output\n" + kStopped},
+        CliCase{"RotationWithoutValue", {"-i", "a.mcs", "-o", "o.txt", "-9"}, "", 1,
+                "promwork: specify bit rotation number (0 to 7)\n" + kStopped},
+        CliCase{"BitCountBadKind", {"-i", "a.mcs", "-o", "o.txt", "-15", "x"}, "", 1,
+                "promwork: specify MCS contents as DATA or CFG\n" + kStopped},
+        CliCase{"BitCountWithoutKind", {"-i", "a.mcs", "-o", "o.txt", "-15"}, "", 1,
+                "promwork: specify DATA or CFG\n" + kStopped},
+        CliCase{"PromWithoutSize", {"-i", "a.mcs", "-o", "o.txt", "-17"}, "", 1,
+                "promwork: specify 2 (KVR02M) or 4 (KVR04M)\n" + kStopped},
+        CliCase{"ReadRangeWithoutStart", {"-i", "a.mcs", "-o", "o.txt", "-readrange", "5"}, "", 1,
+                "promwork: specify starting decimal addr of byte to convert to ASCII\n" + kStopped},
+        CliCase{"SizesMissing", {"-i", "a.mcs", "-o", "o.txt", "-s"}, "", 1,
+                "(promwork) missing PROM Kbit size\n" + kStopped},
+        CliCase{"SegaddrMissing", {"-i", "a.mcs", "-o", "o.txt", "-segaddr"}, "", 1,
+                "(promwork) missing segment addr\n" + kStopped},
+        CliCase{"SegaddrInvalid", {"-i", "a.mcs", "-o", "o.txt", "-segaddr", "12k"}, "", 1,
+                "promwork: invalid segment addr [12k]\n    => use decimal or hex (0xNNNN) format\n" + kStopped},
+        CliCase{"SegaddrHexPrefixOnly", {"-i", "a.mcs", "-o", "o.txt", "-segaddr", "0x"}, "", 1,
+                "promwork: invalid segment addr [0x]\n    => use decimal or hex (0xNNNN) format\n" + kStopped},
+        CliCase{"SegaddrDescending", {"-i", "a.mcs", "-o", "o.txt", "-segaddr", "0x2000", "0x1000"}, "", 1,
+                "promwork: segaddr [0x1000|4096] -> addresses must be in ascending order\n" + kStopped},
+        CliCase{"SegaddrCountMismatch",
+                {"-i", "a.mcs", "b.mcs", "-o", "o.txt", "-16", "-segaddr", "0x1000", "4096", "0x2000"}, "", 1,
+                "Number of segment addresses [3] != number of input files [2]\n"},
+        CliCase{"ConsoleOff", {"-xopt", "1", "-bytecount", "-i", "a.mcs", "-o", "o.txt"}, "", 0, ""},
+        CliCase{"ConsoleOffErrorIsSilent", {"-xopt", "3", "-i", "a.mcs", "-o", "o.txt", "-9"}, "", 1, ""},
+        CliCase{"XoptNotANumber", {"-xopt", "x", "-bytecount", "-i", "b.mcs", "-o", "o.txt"}, "", 0,
+                kStart + "Warning: Data gap (bytes at addr [0x0 -> 0xFF] unspecified)\n[b.mcs: line 1]:[:]\n"
+                         "==> MCS file   1 [b.mcs] has [272] bytes (2176 bits)\n" + kElapsed},
+        CliCase{"PromNote", {"-bytecount", "-17", "3", "-bytecount", "-i", "a.mcs", "-o", "o.txt"}, "", 0,
+                "promwork: will default to KVR04M\n" + kStart +
+                    "==> MCS file   1 [a.mcs] has [16] bytes (128 bits)\n" + kElapsed}),
+    [](const ::testing::TestParamInfo<CliCase>& info) { return std::string(info.param.name); });
+
+std::string usageScreen(const std::string& reason) {
+  return kBanner + reason + "\nUsage: promwork [options] -i <input file> -o <output file>\n";
+}
+
+TEST(Usage, FortyNineLinesTwoPausesStatusZero) {
+  e2e::TempDir dir;
+  e2e::RunResult run = promwork(dir, {}, "first\n\n");
+  EXPECT_EQ(run.status, 0);
+  const std::string pause = "\n-==< Press ENTER to continue >==-";
+  std::size_t first = run.err.find(pause);
+  std::size_t second = run.err.find(pause, first + 1);
+  ASSERT_NE(second, std::string::npos);
+  EXPECT_EQ(run.err.find(pause, second + 1), std::string::npos);
+  std::string head = run.err.substr(0, first);
+  EXPECT_EQ(head.rfind(usageScreen("==> missing input or output file"), 0), 0u);
+  auto lines = [](const std::string& text) { return std::count(text.begin(), text.end(), '\n'); };
+  EXPECT_EQ(lines(head) - 4, 17);
+  EXPECT_EQ(lines(run.err.substr(first + pause.size(), second - first - pause.size())), 19);
+  std::string tail = run.err.substr(second + pause.size());
+  EXPECT_EQ(lines(tail), 13);
+  EXPECT_EQ(tail.substr(tail.size() - 64),
+            "         -usedataaddr = use MCS addresses (valid only with -16)\n");
+}
+
+TEST(Usage, StrayWordIsNamedAndUsageGoesToTheLog) {
+  e2e::TempDir dir;
+  dir.write("a.mcs", kSmall);
+  e2e::RunResult run = promwork(dir, {"-l", "log.txt", "-i", "a.mcs", "-o", "o.txt", "stray"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err.rfind(usageScreen("==> unknown option [stray]"), 0), 0u);
+  std::string log = dir.read("log.txt");
+  EXPECT_EQ(log.rfind(usageScreen("==> unknown option [stray]"), 0), 0u);
+  EXPECT_EQ(log.find("Press ENTER"), std::string::npos);
+}
+
+TEST(Overwrite, QuestionAnswers) {
+  struct Case {
+    std::string answers;
+    int status;
+    bool replaced;
+  } cases[] = {{"e\n", 1, false}, {"", 1, false}, {"x\nO\n", 0, true}, {"overwrite\n", 0, true}};
+  for (const Case& c : cases) {
+    e2e::TempDir dir;
+    dir.write("a.mcs", kSmall);
+    dir.write("o.txt", "precious");
+    e2e::RunResult run = promwork(dir, {"-bytecount", "-i", "a.mcs", "-o", "o.txt"}, c.answers);
+    EXPECT_EQ(run.status, c.status) << c.answers;
+    EXPECT_EQ(run.err.rfind("\n=> Overwrite [o.txt] or Exit (o/e) ? ", 0), 0u) << c.answers;
+    EXPECT_EQ(dir.read("o.txt") == "precious", !c.replaced) << c.answers;
+  }
+}
+
+TEST(Overwrite, DashDSkipsTheQuestionOnlyAfterIt) {
+  e2e::TempDir dir;
+  dir.write("a.mcs", kSmall);
+  dir.write("o.txt", "old");
+  dir.write("l.txt", "old");
+  e2e::RunResult run = promwork(dir, {"-bytecount", "-i", "a.mcs", "-w", "-o", "o.txt", "-l", "l.txt"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err.find("Overwrite"), std::string::npos);
+  run = promwork(dir, {"-bytecount", "-i", "a.mcs", "-o", "o.txt", "-d"}, "e\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("Overwrite [o.txt]"), std::string::npos);
+}
+
+TEST(ByteCount, ReportFileConsoleAndLog) {
+  e2e::TempDir dir;
+  dir.write("a.mcs", kSmall);
+  dir.write("b.mcs", kGap);
+  dir.write("e.mcs", ":00000001FF\n");
+  e2e::RunResult run =
+      promwork(dir, {"-bytecount", "-i", "a.mcs", "b.mcs", "e.mcs", "-o", "counts.txt", "-l", "run.log"});
+  EXPECT_EQ(run.status, 0);
+  const std::string lines =
+      "==> MCS file   1 [a.mcs] has [16] bytes (128 bits)\n"
+      "==> MCS file   2 [b.mcs] has [272] bytes (2176 bits)\n"
+      "==> MCS file   3 [e.mcs] has [0] bytes (0 bits)\n";
+  EXPECT_EQ(dir.read("counts.txt"), "promwork(tm) Tolvan MCS/HEX Byte Data Utility\n" + lines);
+  const std::string gap = "Warning: Data gap (bytes at addr [0x0 -> 0xFF] unspecified)\n[b.mcs: line 1]:[:]\n";
+  const std::string expected = kStart + lines.substr(0, 51) + gap + lines.substr(51) + kElapsed;
+  EXPECT_EQ(maskDates(run.err), expected);
+  EXPECT_EQ(maskDates(dir.read("run.log")), expected);
+}
+
+TEST(ByteCount, ConsoleOffStillLogsEverything) {
+  e2e::TempDir dir;
+  dir.write("a.mcs", kSmall);
+  e2e::RunResult run = promwork(dir, {"-xopt", "1", "-bytecount", "-i", "a.mcs", "-o", "c.txt", "-l", "1.log", "-l", "2.log"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(dir.read("1.log"), "");
+  EXPECT_EQ(maskDates(dir.read("2.log")), kStart + "==> MCS file   1 [a.mcs] has [16] bytes (128 bits)\n" + kElapsed);
+}
+
+TEST(ByteCount, ErrorsStopWithPositionAndKeepEarlierLines) {
+  e2e::TempDir dir;
+  dir.write("a.mcs", kSmall);
+  dir.write("bad.mcs", ":10000000000102030405060708090A0B0C0D0E0F78\n:00000006FA\n");
+  e2e::RunResult run = promwork(dir, {"-bytecount", "-i", "a.mcs", "bad.mcs", "-o", "c.txt"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(maskDates(run.err), kStart + "==> MCS file   1 [a.mcs] has [16] bytes (128 bits)\n" +
+                                    "Error  : Invalid record type [6]\n[bad.mcs: line 2]:[:]\n" + kStopped);
+  EXPECT_EQ(dir.read("c.txt"), "promwork(tm) Tolvan MCS/HEX Byte Data Utility\n"
+                               "==> MCS file   1 [a.mcs] has [16] bytes (128 bits)\n");
+  EXPECT_EQ(dir.read("a.mcs"), kSmall);
+}
+
+TEST(ByteCount, ChecksumMismatchAndItsSwitch) {
+  e2e::TempDir dir;
+  dir.write("m.mcs", ":0100000001FF\n:00000001FF\n");
+  e2e::RunResult run = promwork(dir, {"-bytecount", "-i", "m.mcs", "-o", "c.txt"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.err.find("\n\n[Line 1]: Checksum mismatch: Specified [FF] != Computed [FE]\n"), std::string::npos);
+  run = promwork(dir, {"-d", "-nochecksumtest", "-bytecount", "-i", "m.mcs", "-o", "c.txt"});
+  EXPECT_EQ(run.err.find("Checksum"), std::string::npos);
+}
+
+TEST(Output, WriteFailureIsAnError) {
+  e2e::TempDir dir;
+  dir.write("a.mcs", kSmall);
+  e2e::RunResult run = promwork(dir, {"-d", "-bytecount", "-i", "a.mcs", "-o", "/dev/full"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("(promwork) cannot write [/dev/full]"), std::string::npos);
+}
+
+TEST(Input, DirectoryIsNotAnEmptyFile) {
+  e2e::TempDir dir;
+  std::filesystem::create_directory(dir / "sub");
+  e2e::RunResult run = promwork(dir, {"-bytecount", "-i", "sub", "-o", "c.txt"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("(promwork) cannot read [sub]"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/run_context.h"
+#include "e2e.h"
+#include "inprocess.h"
+#include "promwork/mcs/bytestream.h"
+#include "promwork/mcs/record.h"
+#include "promwork/mcs/writer.h"
+#include "promwork/options.h"
+#include "promwork/settings.h"
+
+namespace {
+
+using promwork::McsRecord;
+
+struct Reader {
+  inproc::Session session{promwork::promworkProfile()};
+  tf::ChannelPtr channel;
+  explicit Reader(const std::string& text) : channel(session.inputChannel(text, "in.mcs")) {}
+  std::string console() { return e2e::maskDates(session.console()); }
+};
+
+TEST(McsChecksum, HeaderAndData) {
+  EXPECT_EQ(promwork::mcsChecksum("00000001", nullptr), 0xFF);
+  EXPECT_EQ(promwork::mcsChecksum("020000020000", nullptr), 0xFC);
+  EXPECT_EQ(promwork::mcsChecksum(nullptr, nullptr), 0);
+  McsRecord record;
+  record.count = 3;
+  record.data = {0x00, 0x11, 0x22, 0x99};
+  EXPECT_EQ(promwork::mcsChecksum("03000000", &record), 0xCA);
+}
+
+TEST(McsChecksum, BadHeaderStops) {
+  inproc::Session session(promwork::promworkProfile());
+  EXPECT_EQ(session.stopStatus([] { promwork::mcsChecksum("000", nullptr); }), 1);
+  EXPECT_EQ(session.stopStatus([] { promwork::mcsChecksum("0G", nullptr); }), 1);
+  std::string console = e2e::maskDates(session.console());
+  EXPECT_NE(console.find("Incomplete byte [000]\n"), std::string::npos);
+  EXPECT_NE(console.find("\nUnknown hex value [G]\n"), std::string::npos);
+}
+
+TEST(ReadMcsRecord, PlainAndSpreadRecordsReadAlike) {
+  const std::string plain = ":10000000000102030405060708090A0B0C0D0E0F78\n";
+  const std::string spread =
+      "-- comment\n  :1 0 0000 00\n00010203 04050607\n08090a0b0c0d0e0f\n7\n8";
+  for (const std::string& text : {plain, spread}) {
+    Reader reader(text);
+    McsRecord record;
+    ASSERT_EQ(promwork::readMcsRecord(*reader.channel, record), 1) << text;
+    EXPECT_EQ(record.count, 16);
+    EXPECT_EQ(record.address, 0);
+    EXPECT_EQ(record.type, 0);
+    EXPECT_EQ(record.checksum, 0x78);
+    ASSERT_EQ(record.data.size(), 16u);
+    EXPECT_EQ(record.data[15], 0x0F);
+    EXPECT_EQ(reader.channel->text, ":");
+    EXPECT_EQ(promwork::readMcsRecord(*reader.channel, record), 0);
+    EXPECT_EQ(reader.console(), "");
+  }
+}
+
+TEST(ReadMcsRecord, ManyRecordsAcrossBufferBoundaries) {
+  std::string text;
+  for (int i = 0; i < 5000; ++i) text += ":0100000001FE" + std::string(i % 3 == 0 ? "\r\n" : " ");
+  Reader reader(text);
+  McsRecord record;
+  int n = 0;
+  while (promwork::readMcsRecord(*reader.channel, record) == 1) {
+    ASSERT_EQ(record.data[0], 1);
+    ++n;
+  }
+  EXPECT_EQ(n, 5000);
+  EXPECT_EQ(reader.channel->line, 1667 + 1);
+}
+
+TEST(ReadMcsRecord, ChecksumMismatchIsReportedAndRepaired) {
+  for (int test : {1, 0}) {
+    Reader reader("\n\n:0000000100\n");
+    promwork::runSettings().checksumTest = test;
+    McsRecord record;
+    ASSERT_EQ(promwork::readMcsRecord(*reader.channel, record), 1);
+    if (test == 1) {
+      EXPECT_EQ(record.checksum, 0xFF);
+      EXPECT_EQ(reader.console(), "\n[Line 3]: Checksum mismatch: Specified [00] != Computed [FF]\n");
+    } else {
+      EXPECT_EQ(record.checksum, 0x00);
+      EXPECT_EQ(reader.console(), "");
+    }
+  }
+}
+
+TEST(ReadMcsRecord, ExtendedAddressRecords) {
+  Reader reader(":020000040001F9\n:00000001ff");
+  McsRecord record;
+  ASSERT_EQ(promwork::readMcsRecord(*reader.channel, record), 1);
+  EXPECT_EQ(record.extValue, 1);
+  EXPECT_EQ(record.type, 4);
+  ASSERT_EQ(promwork::readMcsRecord(*reader.channel, record), 1);
+  EXPECT_EQ(record.type, 1);
+  EXPECT_EQ(record.extValue, 1);  // kept until the next type 02 or 04
+  EXPECT_EQ(promwork::readMcsRecord(*reader.channel, record), 0);
+}
+
+TEST(ReadMcsRecord, ZeroCountLeavesDataAlone) {
+  Reader reader(":0000000000\n");
+  McsRecord record;
+  ASSERT_EQ(promwork::readMcsRecord(*reader.channel, record), 1);
+  EXPECT_EQ(record.count, 0);
+  EXPECT_TRUE(record.data.empty());
+}
+
+TEST(ReadMcsRecord, EmptyAndCommentOnlyFiles) {
+  for (const char* text : {"", "\n\n", "-- only a remark\n  -- another\n"}) {
+    Reader reader(text);
+    McsRecord record;
+    EXPECT_EQ(promwork::readMcsRecord(*reader.channel, record), 0) << text;
+  }
+}
+
+TEST(ReadMcsRecord, WordAtTheVeryEndEndsTheFile) {
+  Reader reader(":00000001FF\nend");
+  McsRecord record;
+  ASSERT_EQ(promwork::readMcsRecord(*reader.channel, record), 1);
+  EXPECT_EQ(promwork::readMcsRecord(*reader.channel, record), 0);
+}
+
+TEST(ReadMcsRecord, Errors) {
+  struct Case {
+    std::string text;
+    std::string report;
+  } cases[] = {
+      {"Hello\n", "Error  : Invalid char [hello]; may not be an MCS file\n[in.mcs: line 2]:[Hello]\n"},
+      {":00000001FF\nend\n", "Error  : Invalid char [end]; may not be an MCS file\n[in.mcs: line 3]:[end]\n"},
+      {"-x\n", "Error  : Invalid char [-]; may not be an MCS file\n[in.mcs: line 1]:[-]\n"},
+      {":0G000000", "Error  : Invalid input file\n[in.mcs: line 1]:[:]\n"},
+      {":0100000", "Error  : Invalid input file\n[in.mcs: line 1]:[:]\n"},
+      {":01000000", "Error  : \nUnknown hex value [ ]\n[in.mcs: line 1]:[:]\n"},
+      {":010000000Z", "Error  : \nUnknown hex value [Z]\n[in.mcs: line 1]:[:]\n"},
+      {":0100000401FA\n", "Error  : Rec type must have 2 data bytes\n[in.mcs: line 1]:[:]\n"},
+      {":01000000AA", "Error  : Invalid input file\n[in.mcs: line 1]:[:]\n"},
+  };
+  for (const Case& c : cases) {
+    Reader reader(c.text);
+    McsRecord record;
+    int status = reader.session.stopStatus([&] {
+      while (promwork::readMcsRecord(*reader.channel, record) == 1) {
+      }
+    });
+    EXPECT_EQ(status, 1) << c.text;
+    std::string expected = c.report + "*** Program stopped at <DATE>\n\n";
+    std::string console = reader.console();
+    // The location line names the channel's full path.
+    std::string path = reader.channel->path;
+    for (std::size_t at; (at = console.find(path)) != std::string::npos;) console.replace(at, path.size(), "in.mcs");
+    EXPECT_EQ(console, expected) << c.text;
+  }
+}
+
+std::string mcs(const std::vector<std::string>& records) {
+  std::string text;
+  for (const std::string& r : records) text += r + "\n";
+  return text;
+}
+
+// A data record of `count` bytes of `value` at `offset`.
+std::string dataRecord(int count, int offset, int value = 0) {
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count), static_cast<std::uint8_t>(value));
+  char line[promwork::kMaxRecordLine];
+  std::size_t n = promwork::formatRecordLine(line, static_cast<std::uint8_t>(count),
+                                             static_cast<std::uint16_t>(offset), 0, bytes.data());
+  return std::string(line, n - 1);
+}
+
+TEST(CountMcsBytes, CountsFromZeroWithGaps) {
+  struct Case {
+    std::string text;
+    std::int32_t bytes;
+    int gapWarnings;
+  } cases[] = {
+      {mcs({":020000020000FC", dataRecord(32, 0), dataRecord(32, 0x20), ":00000001FF"}), 64, 0},
+      {mcs({dataRecord(16, 0x100)}), 272, 1},
+      {mcs({dataRecord(16, 0), dataRecord(16, 0x20)}), 48, 1},
+      {mcs({":00000001FF", dataRecord(16, 0)}), 0, 0},
+      {mcs({":020000021000EC", ":020000040001F9", dataRecord(1, 0)}), 0x20001, 1},
+      {mcs({":03000003000000FA", ":0400000500000000F7", dataRecord(2, 0)}), 2, 0},
+      {"", 0, 0},
+  };
+  for (const Case& c : cases) {
+    Reader reader(c.text);
+    EXPECT_EQ(promwork::countMcsBytes(*reader.channel), c.bytes) << c.text;
+    std::string console = reader.console();
+    int warnings = 0;
+    for (std::size_t at = 0; (at = console.find("Warning: Data gap", at)) != std::string::npos; ++at) ++warnings;
+    EXPECT_EQ(warnings, c.gapWarnings) << c.text;
+  }
+}
+
+TEST(CountMcsBytes, GapWarningText) {
+  Reader reader(mcs({dataRecord(16, 0x100)}));
+  promwork::countMcsBytes(*reader.channel);
+  EXPECT_NE(reader.console().find("Warning: Data gap (bytes at addr [0x0 -> 0xFF] unspecified)\n"),
+            std::string::npos);
+}
+
+TEST(CountMcsBytes, OverlapAndInvalidTypeStop) {
+  struct Case {
+    std::string text;
+    std::string message;
+  } cases[] = {
+      {mcs({dataRecord(4, 0), dataRecord(4, 0)}), "Error  : Overlapping bytes starting at hex addr [0]\n"},
+      {mcs({":00000006FA"}), "Error  : Invalid record type [6]\n"},
+  };
+  for (const Case& c : cases) {
+    Reader reader(c.text);
+    EXPECT_EQ(reader.session.stopStatus([&] { promwork::countMcsBytes(*reader.channel); }), 1);
+    EXPECT_NE(reader.console().find(c.message), std::string::npos) << reader.console();
+  }
+}
+
+std::vector<std::pair<int, int>> streamBytes(tf::Channel& channel) {
+  std::vector<std::pair<int, int>> out;
+  std::uint8_t byte = 0;
+  while (promwork::getMcsByte(channel, byte) == 1) out.emplace_back(byte, promwork::mcsByteStream()->absAddress);
+  return out;
+}
+
+TEST(GetMcsByte, DeliversBytesInRecordOrderWithAddresses) {
+  Reader reader(mcs({":020000021000EC", ":020000040001F9", dataRecord(2, 0x20, 7), ":00000006FA",
+                     ":0000000000", dataRecord(1, 0, 9), ":00000001FF", dataRecord(1, 0, 5)}));
+  std::vector<std::pair<int, int>> expected = {{7, 0x20020}, {7, 0x20021}, {9, 0x20000}};
+  EXPECT_EQ(streamBytes(*reader.channel), expected);
+  std::uint8_t byte = 0;
+  EXPECT_EQ(promwork::getMcsByte(*reader.channel, byte), 0);  // finished until released
+  promwork::releaseMcsByteStream();
+  tf::reopenChannel(*reader.channel, "r");
+  EXPECT_EQ(streamBytes(*reader.channel).size(), 3u);
+  promwork::releaseMcsByteStream();
+}
+
+TEST(GetMcsByte, EmptyFileGivesNoByte) {
+  Reader reader("");
+  EXPECT_TRUE(streamBytes(*reader.channel).empty());
+  promwork::releaseMcsByteStream();
+}
+
+}  // namespace

@@ -1,0 +1,112 @@
+#include "e2e.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <stdexcept>
+
+namespace e2e {
+
+namespace fs = std::filesystem;
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void writeFile(const fs::path& path, const std::string& content) {
+  std::ofstream out(path, std::ios::binary);
+  out << content;
+}
+
+TempDir::TempDir() {
+  std::string pattern = (fs::temp_directory_path() / "promtools-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  fs::remove_all(path_, ignored);
+}
+
+void TempDir::write(const std::string& name, const std::string& content) const {
+  writeFile(path_ / name, content);
+}
+
+std::string TempDir::read(const std::string& name) const { return readFile(path_ / name); }
+
+bool TempDir::exists(const std::string& name) const { return fs::exists(path_ / name); }
+
+RunResult TempDir::run(const std::string& binary, const std::vector<std::string>& args,
+                       const std::string& input) const {
+  fs::path in = path_ / ".stdin", out = path_ / ".stdout", err = path_ / ".stderr";
+  writeFile(in, input);
+  pid_t pid = ::fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    if (::chdir(path_.c_str()) != 0) ::_exit(127);
+    int fin = ::open(in.c_str(), O_RDONLY);
+    int fout = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int ferr = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fin < 0 || fout < 0 || ferr < 0) ::_exit(127);
+    ::dup2(fin, 0);
+    ::dup2(fout, 1);
+    ::dup2(ferr, 2);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(binary.c_str()));
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    ::execv(binary.c_str(), argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  RunResult result;
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  result.out = readFile(out);
+  result.err = readFile(err);
+  fs::remove(in);
+  fs::remove(out);
+  fs::remove(err);
+  return result;
+}
+
+std::string maskDates(const std::string& text) {
+  static const std::regex date(
+      R"((Mon|Tue|Wed|Thu|Fri|Sat|Sun) (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) [ 0-9]\d \d\d:\d\d:\d\d \d{4})");
+  static const std::regex elapsed(R"(Elapsed clock time = \d+ seconds)");
+  static const std::regex clock(R"(Elapsed Time \(\d\d+:\d\d:\d\d\))");
+  std::string masked = std::regex_replace(text, date, "<DATE>");
+  masked = std::regex_replace(masked, elapsed, "Elapsed clock time = N seconds");
+  return std::regex_replace(masked, clock, "Elapsed Time (HH:MM:SS)");
+}
+
+std::string promworkBin() { return PROMWORK_BIN; }
+std::string cfgpeekBin() {
+#ifdef CFGPEEK_BIN
+  return CFGPEEK_BIN;
+#else
+  return "";
+#endif
+}
+
+std::string objcopyToBinary(const fs::path& mcs, bool& ok) {
+  fs::path bin = mcs;
+  bin += ".objcopy.bin";
+  std::string command = "objcopy -I ihex -O binary '" + mcs.string() + "' '" + bin.string() + "' 2>/dev/null";
+  ok = std::system(command.c_str()) == 0;
+  std::string bytes = ok ? readFile(bin) : std::string();
+  std::error_code ignored;
+  fs::remove(bin, ignored);
+  return bytes;
+}
+
+}  // namespace e2e

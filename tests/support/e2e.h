@@ -1,0 +1,56 @@
+// End-to-end harness: runs a built tool in a temporary directory with given
+// arguments and standard input, and reads back what it wrote.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+struct RunResult {
+  int status = -1;
+  std::string out;  ///< standard output
+  std::string err;  ///< standard error (the console)
+};
+
+/// A fresh directory under the system's temporary directory, removed when
+/// the object goes away.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+  void write(const std::string& name, const std::string& content) const;
+  std::string read(const std::string& name) const;
+  bool exists(const std::string& name) const;
+
+  /// Runs `binary` with `args` in this directory, feeding `input` on stdin.
+  RunResult run(const std::string& binary, const std::vector<std::string>& args,
+                const std::string& input = "") const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+std::string readFile(const std::filesystem::path& path);
+void writeFile(const std::filesystem::path& path, const std::string& content);
+
+/// Replaces every ctime-style date ("Wed Dec 16 09:57:04 2026") with "<DATE>"
+/// and the seconds of "Elapsed clock time = N seconds" with "N".
+std::string maskDates(const std::string& text);
+
+/// Paths of the built tools (set by the build).
+std::string promworkBin();
+std::string cfgpeekBin();
+
+/// Runs `objcopy -I ihex -O binary` on an MCS file; returns the bytes, or
+/// sets ok to false when objcopy fails.
+std::string objcopyToBinary(const std::filesystem::path& mcs, bool& ok);
+
+}  // namespace e2e
