@@ -53,8 +53,10 @@ bool readPlainRecord(tf::Channel& channel, McsRecord& record) {
     if (i > 0) {
       channel.ch = static_cast<unsigned char>(p[i - 1]);
       channel.skip(i);
+      p += i;
+      avail -= i;
     }
-    if (i < avail) break;
+    if (avail > 0) break;
     p = channel.peek(1, avail);
     if (avail == 0) return false;
   }

@@ -1,0 +1,58 @@
+// Builders of MCS text for tests.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace mcs_text {
+
+using Bytes = std::vector<std::uint8_t>;
+
+/// One record line (without its line end) with a correct checksum.
+inline std::string record(int type, int offset, const Bytes& data) {
+  static const char digits[] = "0123456789ABCDEF";
+  Bytes all = {static_cast<std::uint8_t>(data.size()), static_cast<std::uint8_t>(offset >> 8),
+               static_cast<std::uint8_t>(offset), static_cast<std::uint8_t>(type)};
+  all.insert(all.end(), data.begin(), data.end());
+  unsigned sum = 0;
+  std::string line = ":";
+  for (std::uint8_t b : all) {
+    sum += b;
+    line += digits[b >> 4];
+    line += digits[b & 15];
+  }
+  std::uint8_t checksum = static_cast<std::uint8_t>(-sum);
+  line += digits[checksum >> 4];
+  line += digits[checksum & 15];
+  return line;
+}
+
+/// An MCS file holding `data` from `address` on in records of `perRecord`
+/// bytes, with extended linear address records as needed and an EOF record.
+inline std::string image(const Bytes& data, std::uint32_t address = 0, std::size_t perRecord = 32) {
+  std::string text = ":020000020000FC\n";
+  std::uint32_t upper = 0;
+  for (std::size_t i = 0; i < data.size(); i += perRecord) {
+    std::uint32_t at = address + static_cast<std::uint32_t>(i);
+    if ((at >> 16) != upper) {
+      upper = at >> 16;
+      text += record(4, 0, {static_cast<std::uint8_t>(upper >> 8), static_cast<std::uint8_t>(upper)}) + "\n";
+    }
+    std::size_t n = std::min(perRecord, data.size() - i);
+    // Keep each record inside its 64 KiB page.
+    n = std::min<std::size_t>(n, 0x10000 - (at & 0xFFFF));
+    text += record(0, static_cast<int>(at & 0xFFFF), Bytes(data.begin() + static_cast<long>(i),
+                                                           data.begin() + static_cast<long>(i + n))) + "\n";
+    i -= perRecord - n;
+  }
+  return text + ":00000001FF\n";
+}
+
+inline Bytes iota(std::size_t n, unsigned start = 0) {
+  Bytes out(n);
+  for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<std::uint8_t>(start + i);
+  return out;
+}
+
+}  // namespace mcs_text
