@@ -43,7 +43,7 @@ int Channel::close() {
 
 bool Channel::fill(std::size_t want) {
   if (stream_ == nullptr || sourceDone_) return false;
-  if (!buf_) buf_ = std::make_unique<char[]>(kReadBuffer);
+  if (!buf_) buf_.reset(new char[kReadBuffer]);  // no need to zero it
   if (want > kReadBuffer) want = kReadBuffer;
   if (pos_ > 0) {
     std::memmove(buf_.get(), buf_.get() + pos_, end_ - pos_);
@@ -143,7 +143,7 @@ std::FILE* openChannel(const std::string& path, std::string& mode) {
         if (askUser(fillPattern(tool.overwritePrompt, path).c_str(), "OE") == 'E')
           throw RunStop{1};
       }
-      mode = "w";
+      mode.assign(1, 'w');
       return openOrStop(path, binary ? "wb" : "w");
     case 't':
       return std::fopen(path.c_str(), binary ? "rb" : "r");

@@ -7,7 +7,7 @@ namespace tf {
 
 namespace {
 
-std::string vformat(const char* fmt, va_list args) {
+__attribute__((format(printf, 1, 0))) std::string vformat(const char* fmt, va_list args) {
   char small[512];
   va_list copy;
   va_copy(copy, args);

@@ -23,9 +23,6 @@ void resetRunContext(const ToolProfile& tool) {
   ctx.askBeforeOverwrite = 1;
   ctx.consoleOn = tool.consoleOnAtStart ? 1 : 0;
   ctx.logBroken = false;
-  ctx.console = stderr;
-  ctx.reportOut = stdout;
-  ctx.answers = stdin;
 }
 
 void releaseChannels() {

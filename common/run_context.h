@@ -74,7 +74,7 @@ struct RunContext {
   int consoleOn = 1;
   bool logBroken = false;   ///< the log could not be opened: do not try again
 
-  // Seams for tests; the standard streams by default.
+  // Seams for in-process runs; the standard streams unless changed.
   std::FILE* console = stderr;
   std::FILE* reportOut = stdout;
   std::FILE* answers = stdin;
@@ -84,7 +84,7 @@ struct RunContext {
 RunContext& runContext();
 inline const ToolProfile& profile() { return *runContext().profile; }
 
-/// Sets every field to its start value for `tool` (streams back to the standard ones).
+/// Sets every field to its start value for `tool`; the stream seams are kept.
 void resetRunContext(const ToolProfile& tool);
 
 /// Destroys the log, the inputs and the output channels, in that order.

@@ -1,0 +1,33 @@
+// Shared pieces of the in-process fuzz targets: a channel over the fuzz
+// input and quiet standard streams.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "common/channel.h"
+#include "common/run_context.h"
+
+namespace fuzzing {
+
+/// Points the console and report streams at /dev/null and the answers at
+/// an empty stream, once per process.
+inline void quietStreams() {
+  static std::FILE* sink = std::fopen("/dev/null", "w");
+  static std::FILE* empty = std::fopen("/dev/null", "r");
+  tf::RunContext& ctx = tf::runContext();
+  ctx.console = sink;
+  ctx.reportOut = sink;
+  ctx.answers = empty;
+}
+
+/// A channel named "fuzz.in" reading a copy of the bytes.
+inline tf::ChannelPtr channelOver(const std::uint8_t* data, std::size_t size, std::string& keep) {
+  keep.assign(reinterpret_cast<const char*>(data), size);
+  tf::ChannelPtr channel = tf::makeChannel("fuzz.in");
+  channel->attach(size == 0 ? std::fopen("/dev/null", "r") : fmemopen(keep.data(), keep.size(), "r"));
+  return channel;
+}
+
+}  // namespace fuzzing
