@@ -222,6 +222,22 @@ TEST(Output, WriteFailureIsAnError) {
   EXPECT_NE(run.err.find("(promwork) cannot write [/dev/full]"), std::string::npos);
 }
 
+TEST(Output, LogWriteFailureIsAnError) {
+  e2e::TempDir dir;
+  dir.write("a.mcs", kSmall);
+  e2e::RunResult run = promwork(dir, {"-d", "-bytecount", "-i", "a.mcs", "-o", "c.txt", "-l", "/dev/full"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("(promwork) cannot write [/dev/full]"), std::string::npos);
+}
+
+TEST(ByteCount, CountBeyondTheSigned32BitRangeIsRefused) {
+  e2e::TempDir dir;
+  dir.write("big.mcs", ":020000047FFF7C\n:10FFF000000102030405060708090A0B0C0D0E0F80\n:10000000000102030405060708090A0B0C0D0E0F78\n");
+  e2e::RunResult run = promwork(dir, {"-bytecount", "-i", "big.mcs", "-o", "c.txt"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("(promwork) [big.mcs] holds more than 2147483647 bytes"), std::string::npos) << run.err;
+}
+
 TEST(Input, DirectoryIsNotAnEmptyFile) {
   e2e::TempDir dir;
   std::filesystem::create_directory(dir / "sub");
