@@ -192,7 +192,8 @@ void fileError(int kind, int isError, const std::string& text) {
   if (kind == 0) message = strFormat("missing [%s] filename", text.c_str());
   else if (kind == 1) message = strFormat("(%s) cannot open [%s]", name, text.c_str());
   else message = strFormat("(%s) %s", name, text.c_str());
-  errPrint(isError == 1 ? profile().errorLevel : profile().warningLevel, message, 1, nullptr);
+  // These reports concern no channel, so they carry no location.
+  errPrint(isError == 1 ? profile().errorLevel : profile().warningLevel, message, 0, nullptr);
 }
 
 bool sameFile(const std::string& a, const std::string& b) {

@@ -1,0 +1,259 @@
+#include "cfgpeek/convert.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string_view>
+
+#include "cfgpeek/settings.h"
+#include "common/format.h"
+#include "common/messages.h"
+
+namespace cfgpeek {
+
+namespace {
+
+constexpr std::uint64_t kProgressStep = 50000;
+constexpr std::size_t kLineBytes = 16;     // bytes of a dump line
+constexpr std::size_t kLineText = 89;      // most characters of a dump line (a 20-digit offset)
+constexpr std::size_t kPiece = 4096;       // bytes handed to a form at a time (a multiple of 32)
+constexpr std::size_t kOutBlock = 64 * 1024;
+constexpr std::size_t kPieceText = 24 * 1024;  // room the text of one piece needs at most
+// A piece (plus a carried part line) gives at most kPiece / 16 + 1 dump lines;
+// the HEX and COE text of a piece is shorter.
+static_assert((kPiece / kLineBytes + 1) * kLineText <= kPieceText && kPieceText <= kOutBlock);
+
+// Digit pairs and the character column, made once.
+struct Tables {
+  char hex[256][2];
+  char shown[256];
+  Tables() {
+    constexpr char digits[] = "0123456789ABCDEF";
+    for (int b = 0; b < 256; ++b) {
+      hex[b][0] = digits[b >> 4];
+      hex[b][1] = digits[b & 0xF];
+      shown[b] = (b >= 0x20 && b <= 0x7E) ? static_cast<char>(b) : '.';
+    }
+  }
+};
+
+const Tables& tables() {
+  static const Tables t;
+  return t;
+}
+
+inline char* putHex(char* out, unsigned char byte) {
+  std::memcpy(out, tables().hex[byte], 2);
+  return out + 2;
+}
+
+// Text gathered into blocks and handed to the output channel whole.
+class OutBlock {
+ public:
+  explicit OutBlock(tf::Channel& channel)
+      : channel_(channel), buf_(std::make_unique<char[]>(kOutBlock)) {}
+
+  /// Room for at least `n` more characters (n <= kOutBlock).
+  char* reserve(std::size_t n) {
+    if (len_ + n > kOutBlock) flush();
+    return buf_.get() + len_;
+  }
+  void commit(const char* end) { len_ = static_cast<std::size_t>(end - buf_.get()); }
+  void append(std::string_view text) {
+    if (text.size() > kOutBlock) {
+      flush();
+      channel_.write(text);
+      return;
+    }
+    char* p = reserve(text.size());
+    std::memcpy(p, text.data(), text.size());
+    commit(p + text.size());
+  }
+  void flush() {
+    channel_.write(buf_.get(), len_);
+    len_ = 0;
+  }
+
+ private:
+  tf::Channel& channel_;
+  std::unique_ptr<char[]> buf_;
+  std::size_t len_ = 0;
+};
+
+// HEX text: 32 bytes a line as 64 digits; no line end after the last line.
+class HexForm {
+ public:
+  explicit HexForm(OutBlock& out) : out_(out) {}
+
+  void put(const unsigned char* bytes, std::size_t n, std::uint64_t index) {
+    char* o = out_.reserve(kPieceText);
+    for (std::size_t k = 0; k < n; ++k, ++index) {
+      if ((index & 31) == 0 && index != 0) *o++ = '\n';
+      o = putHex(o, bytes[k]);
+    }
+    out_.commit(o);
+  }
+  void finish(std::uint64_t) {}
+
+ private:
+  OutBlock& out_;
+};
+
+// COE file: a header, then 16-bit words (first byte high), eight a line,
+// separated by commas; an odd last byte gets a low half of 00.
+class CoeForm {
+ public:
+  CoeForm(OutBlock& out, const std::string& outputPath, const std::string& inputPath) : out_(out) {
+    out_.append(tf::strFormat("; Memory initialization file [%s]\n; - generated from [%s]\n",
+                              outputPath.c_str(), inputPath.c_str()));
+    out_.append("memory_initialization_radix = 16;\n");
+    out_.append("memory_initialization_vector = ");
+  }
+
+  void put(const unsigned char* bytes, std::size_t n, std::uint64_t index) {
+    char* o = out_.reserve(kPieceText);
+    for (std::size_t k = 0; k < n; ++k, ++index) {
+      if ((index & 1) == 0) {
+        if (index != 0) *o++ = ',';
+        if ((index & 15) == 0) *o++ = '\n';
+      }
+      o = putHex(o, bytes[k]);
+    }
+    out_.commit(o);
+  }
+  void finish(std::uint64_t total) { out_.append((total & 1) ? "00;\n" : ";\n"); }
+
+ private:
+  OutBlock& out_;
+};
+
+// Dump: "\n", the offset in ten columns, '#' every 512 bytes ('.' otherwise),
+// 16 bytes in hex with an extra blank in the middle, a blank and the bytes as
+// characters in two groups of eight. A short last line is padded so its
+// character column starts in the same place; there is no final line end.
+class DumpForm {
+ public:
+  explicit DumpForm(OutBlock& out) : out_(out) {}
+
+  void put(const unsigned char* bytes, std::size_t n, std::uint64_t index) {
+    char* o = out_.reserve(kPieceText);
+    while (n > 0) {
+      if (count_ == 0 && n >= kLineBytes) {
+        o = formatLine(o, bytes, kLineBytes, index);
+        bytes += kLineBytes;
+        n -= kLineBytes;
+        index += kLineBytes;
+        continue;
+      }
+      if (count_ == 0) lineOffset_ = index;
+      std::size_t take = std::min(kLineBytes - count_, n);
+      std::memcpy(line_ + count_, bytes, take);
+      count_ += take;
+      bytes += take;
+      n -= take;
+      index += take;
+      if (count_ == kLineBytes) {
+        o = formatLine(o, line_, kLineBytes, lineOffset_);
+        count_ = 0;
+      }
+    }
+    out_.commit(o);
+  }
+
+  void finish(std::uint64_t total) {
+    char* o = out_.reserve(kLineText);
+    if (total == 0) o = formatBody(o, line_, 0);  // an empty input: only the padding
+    else if (count_ > 0) o = formatLine(o, line_, count_, lineOffset_);
+    out_.commit(o);
+  }
+
+ private:
+  static char* formatLine(char* o, const unsigned char* bytes, std::size_t n, std::uint64_t offset) {
+    *o++ = '\n';
+    char digits[20];
+    int d = 0;
+    std::uint64_t v = offset;
+    do {
+      digits[d++] = static_cast<char>('0' + v % 10);
+      v /= 10;
+    } while (v != 0);
+    for (int pad = 10 - d; pad > 0; --pad) *o++ = ' ';
+    while (d > 0) *o++ = digits[--d];
+    *o++ = offset % 512 == 0 ? '#' : '.';
+    return formatBody(o, bytes, n);
+  }
+
+  // The hex columns (blanks past n), a blank and the character column of n bytes.
+  static char* formatBody(char* o, const unsigned char* bytes, std::size_t n) {
+    const Tables& t = tables();
+    for (std::size_t j = 0; j < kLineBytes; ++j) {
+      if (j == 8) *o++ = ' ';
+      *o++ = ' ';
+      if (j < n) {
+        o = putHex(o, bytes[j]);
+      } else {
+        *o++ = ' ';
+        *o++ = ' ';
+      }
+    }
+    *o++ = ' ';
+    for (std::size_t j = 0; j < n; ++j) {
+      if (j == 8) *o++ = ' ';
+      *o++ = t.shown[bytes[j]];
+    }
+    return o;
+  }
+
+  OutBlock& out_;
+  unsigned char line_[kLineBytes] = {};
+  std::size_t count_ = 0;
+  std::uint64_t lineOffset_ = 0;
+};
+
+// Feeds the whole input to `form` in pieces read straight from the channel's
+// buffer; `progress` asks for the counter every kProgressStep bytes.
+template <typename Form>
+std::uint64_t pump(tf::Channel& input, Form& form, bool progress) {
+  std::uint64_t index = 0;
+  std::uint64_t nextReport = 0;
+  for (;;) {
+    std::size_t avail = 0;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(input.peek(kLineBytes, avail));
+    if (avail == 0) break;
+    // Fewer than a line's bytes are only left at the end of the input.
+    std::size_t take = avail < kLineBytes ? avail : std::min(avail - avail % kLineBytes, kPiece);
+    form.put(bytes, take, index);
+    input.skip(take);
+    index += take;
+    for (; progress && nextReport < index; nextReport += kProgressStep)
+      tf::msgPrint(tf::strFormat("Processed [%10ld] bytes", static_cast<long>(nextReport)), 15, 1, 0);
+  }
+  form.finish(index);
+  return index;
+}
+
+}  // namespace
+
+int convertBitstream(tf::Channel& input, tf::Channel& output) {
+  const PeekSettings& settings = peekSettings();
+  OutBlock out(output);
+  std::uint64_t total;
+  if (settings.coeOutput == 1) {
+    CoeForm form(out, output.path, input.path);
+    total = pump(input, form, false);
+  } else if (settings.hexOutput == 1) {
+    HexForm form(out);
+    total = pump(input, form, true);
+  } else {
+    DumpForm form(out);
+    total = pump(input, form, true);
+  }
+  out.flush();
+  tf::msgPrint(tf::strFormat("Total Byte Count [%10ld] in [%s]", static_cast<long>(total),
+                             input.path.c_str()),
+               14, 1, 1);
+  return 1;
+}
+
+}  // namespace cfgpeek

@@ -1,0 +1,3 @@
+#include "cfgpeek/run.h"
+
+int main(int argc, char** argv) { return cfgpeek::runCfgpeek(argc, argv); }

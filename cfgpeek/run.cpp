@@ -1,0 +1,38 @@
+#include "cfgpeek/run.h"
+
+#include "cfgpeek/convert.h"
+#include "cfgpeek/options.h"
+#include "common/channel.h"
+#include "common/cmdline.h"
+#include "common/format.h"
+#include "common/messages.h"
+#include "common/run_context.h"
+
+namespace cfgpeek {
+
+int runCfgpeek(int argc, const char* const* argv) {
+  return tf::runGuarded(cfgpeekProfile(), [&] {
+    tf::RunContext& ctx = tf::runContext();
+    tf::ArgCursor args(argc, argv);
+    tf::parseCommandLine(args);
+    tf::printBanner();
+    ctx.startTime = tf::printTimeStamp("Start  ", 1);
+
+    tf::Channel& output = *ctx.output;
+    if (!output.path.empty()) output.attach(tf::openChannel(output.path, "a"));
+    tf::Channel& input = *ctx.inputs.front();  // only the first input is converted
+    input.attach(tf::openChannel(input.path, "rb"));
+
+    int result = convertBitstream(input, output);
+    // A write that failed (a full disk) must not pass for a finished conversion.
+    if (tf::closeChannel(output) != 0)
+      tf::fileError(2, 1, tf::strFormat("cannot write [%s]", output.path.c_str()));
+
+    ctx.stopTime = tf::printTimeStamp("Stop   ", 1);
+    tf::printElapsed(ctx.startTime, ctx.stopTime);
+    tf::finishRunFiles();
+    return result != 0 ? 0 : 1;
+  });
+}
+
+}  // namespace cfgpeek

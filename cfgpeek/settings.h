@@ -1,0 +1,17 @@
+// cfgpeek's run settings: the output form chosen on the command line.
+#pragma once
+
+namespace cfgpeek {
+
+struct PeekSettings {
+  int hexOutput = 0;  ///< -hex: HEX text, 32 bytes a line
+  int coeOutput = 0;  ///< -coe: COE file of 16-bit words (wins over -hex)
+};
+
+/// The one settings record of the process.
+PeekSettings& peekSettings();
+
+/// Both flags back to 0 (before the command line and at teardown).
+void resetPeekSettings();
+
+}  // namespace cfgpeek
