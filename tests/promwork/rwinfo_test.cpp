@@ -8,7 +8,6 @@
 namespace {
 
 using assemble_test::Bytes;
-using assemble_test::concat;
 using assemble_test::logBody;
 using assemble_test::pattern;
 using assemble_test::promwork;
@@ -26,7 +25,7 @@ Bytes promImage(const Bytes& bitstream, std::size_t counted, std::size_t rows) {
       user[10] = static_cast<std::uint8_t>(used >> 8);
       user[11] = static_cast<std::uint8_t>(used);
     }
-    image = concat(image, user);
+    image.insert(image.end(), user.begin(), user.end());
   }
   return image;
 }
