@@ -5,7 +5,6 @@
 
 #include "common/format.h"
 #include "common/messages.h"
-#include "common/run_context.h"
 #include "promwork/mcs/bytestream.h"
 #include "promwork/mcs/writer.h"
 #include "promwork/settings.h"
