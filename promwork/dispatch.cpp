@@ -132,7 +132,7 @@ int dispatchMode(tf::ChannelList& inputs, tf::ChannelPtr& output) {
     case 14: convLong2Mcs(input, out, 1); break;
     case 15: countMcs01(input); break;
     case 16: return combineMcs(inputs, output);
-    case 17: addRWinfo(input, out); break;
+    case 17: return addRWinfo(input, out);
     case kByteCountMode: countBytesOfInputs(inputs, out); break;
     default: break;
   }

@@ -6,7 +6,8 @@
 
 namespace promwork {
 
-/// Runs the run's operation; 0 means the operation failed (only combining can).
+/// Runs the run's operation; 0 means the operation failed (only combining
+/// and the read-write format image report it).
 int dispatchMode(tf::ChannelList& inputs, tf::ChannelPtr& output);
 
 /// Byte count of every input MCS file, to the console, the log and the output.

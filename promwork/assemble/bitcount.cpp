@@ -1,9 +1,78 @@
 #include "promwork/assemble/bitcount.h"
 
-#include "promwork/not_built.h"
+#include <limits>
+
+#include "common/format.h"
+#include "common/messages.h"
+#include "promwork/mcs/bytestream.h"
+#include "promwork/settings.h"
 
 namespace promwork {
 
-void countMcs01(tf::Channel*) { notBuiltYet("-15"); }
+namespace {
+
+[[noreturn]] void tooManyBytes(tf::Channel& input, std::int64_t byteLimit) {
+  tf::reportError(tf::strFormat("(promwork) [%s] holds more than [%lld] data bytes; its bit count would not fit 32 bits",
+                                input.path.c_str(), static_cast<long long>(byteLimit)),
+                  &input, 1);
+}
+
+}  // namespace
+
+McsBitCount countMcsBits(tf::Channel& input, bool asBitstream, std::int64_t byteLimit) {
+  McsBitCount count;
+  CfgBitTally tally;
+  std::int64_t ones = 0;
+  const std::uint8_t* bytes = nullptr;
+  while (std::int32_t n = getMcsBytes(input, bytes)) {
+    count.total += n;
+    if (count.total > byteLimit) tooManyBytes(input, byteLimit);
+    if (asBitstream)
+      for (std::int32_t i = 0; i < n; ++i) tally = tallyCfgBits(tally, bytes[i]);
+    else
+      for (std::int32_t i = 0; i < n; ++i) ones += onesOf(bytes[i]);
+  }
+  if (!asBitstream) {
+    tally.ones = ones;
+    tally.zeros = count.total * 8 - ones;
+  }
+  count.bits = tally;
+  return count;
+}
+
+void countMcs01(tf::Channel* input) {
+  if (input == nullptr) {
+    tf::msgPrint("countMcs01 NULL inp channel", 4, 1, 1);
+    return;
+  }
+  const bool isData = runSettings().mcsIsData != 0;
+  input->attach(tf::openChannel(input->path, "r"));
+  tf::msgPrint(tf::strFormat("Counting number of 0s and 1s in MCS file [%s] (MCS = %s)", input->path.c_str(),
+                             isData ? "data" : "bitstream"),
+               20, 1, 1);
+  McsBitCount count = countMcsBits(*input, !isData);
+  tf::closeChannel(*input);
+
+  // Every value below fits 32 bits: countMcsBits keeps total * 8 in range.
+  const long total = static_cast<long>(count.total);
+  const long zeros = static_cast<long>(count.bits.zeros);
+  const long ones = static_cast<long>(count.bits.ones);
+  if (isData) {
+    tf::msgPrint(tf::strFormat("==> Processed [%ld] bytes [%ld] bits", total, total * 8), 4, 1, 1);
+  } else {
+    const long counted = static_cast<long>(countedBytes(count.bits));
+    tf::msgPrint(tf::strFormat("==> Processed [%ld|0x%08X of %ld|0x%08X] bytes\n\t      [%ld of %ld] bits", counted,
+                               static_cast<unsigned>(counted), total, static_cast<unsigned>(total), counted * 8,
+                               total * 8),
+                 4, 1, 1);
+  }
+  tf::msgPrint(tf::strFormat("  - Number of 0 bits : %12ld", zeros), 4, 1, 1);
+  tf::msgPrint(tf::strFormat("  - Number of 1 bits : %12ld", ones), 4, 1, 1);
+  double ratio;
+  if (ones != 0) ratio = static_cast<double>(zeros) / static_cast<double>(ones);
+  else if (zeros != 0) ratio = std::numeric_limits<double>::infinity();
+  else ratio = std::numeric_limits<double>::quiet_NaN();
+  tf::msgPrint(tf::strFormat("  - 0:1 ratio = %10.1f : 1", ratio), 20, 1, 1);
+}
 
 }  // namespace promwork

@@ -1,9 +1,80 @@
-// Zero and one bit count of an MCS file.
+// Zero and one bit count of an MCS file, and the bit walk of a
+// configuration bitstream that the read-write format image shares.
 #pragma once
+
+#include <array>
+#include <bit>
+#include <cstdint>
 
 #include "common/channel.h"
 
 namespace promwork {
+
+/// Bits of a configuration bitstream, walked from bit 0 to bit 7 of each
+/// byte in file order. A 1 bit is counted only once a 0 bit follows it: the
+/// 1 bits after the last 0 bit are the padding of the PROM image.
+struct CfgBitTally {
+  std::int64_t zeros = 0;
+  std::int64_t ones = 0;         ///< 1 bits followed by a 0 bit somewhere later
+  std::int64_t pendingOnes = 0;  ///< 1 bits since the last 0 bit
+};
+
+namespace detail {
+
+// 1 bits of each byte value, and the 1 bits above its highest 0 bit
+// (tables: the portable build has no population count instruction).
+struct ByteBits {
+  std::uint8_t ones;
+  std::uint8_t onesAbove;
+};
+
+constexpr std::array<ByteBits, 256> makeByteBits() {
+  std::array<ByteBits, 256> table{};
+  for (unsigned value = 0; value < 256; ++value) {
+    auto byte = static_cast<std::uint8_t>(value);
+    table[value] = {static_cast<std::uint8_t>(std::popcount(byte)), static_cast<std::uint8_t>(std::countl_one(byte))};
+  }
+  return table;
+}
+
+inline constexpr std::array<ByteBits, 256> kByteBits = makeByteBits();
+
+}  // namespace detail
+
+/// Number of 1 bits of a byte.
+constexpr int onesOf(std::uint8_t byte) { return detail::kByteBits[byte].ones; }
+
+/// The tally after one more byte.
+constexpr CfgBitTally tallyCfgBits(CfgBitTally tally, std::uint8_t byte) {
+  if (byte == 0xFF) {
+    tally.pendingOnes += 8;
+    return tally;
+  }
+  // The 1 bits above the highest 0 bit wait; all others are followed by it.
+  const detail::ByteBits bits = detail::kByteBits[byte];
+  tally.zeros += 8 - bits.ones;
+  tally.ones += tally.pendingOnes + (bits.ones - bits.onesAbove);
+  tally.pendingOnes = bits.onesAbove;
+  return tally;
+}
+
+/// Bytes up to and including the last byte that holds a 0 bit.
+constexpr std::int64_t countedBytes(const CfgBitTally& tally) { return (tally.zeros + tally.ones + 7) / 8; }
+
+/// Most data bytes a bit count takes: their bits must stay countable in a
+/// signed 32-bit number.
+inline constexpr std::int64_t kMaxCountedBytes = INT32_MAX / 8;
+
+/// The counts of one pass over an MCS file's data bytes.
+struct McsBitCount {
+  std::int64_t total = 0;  ///< data bytes read
+  CfgBitTally bits;        ///< in data mode every 1 bit is in `ones`
+};
+
+/// Reads every data byte of the open input through the byte stream and
+/// counts its bits, as a bitstream (`asBitstream`) or as plain data. Stops
+/// the run when the file holds more than `byteLimit` data bytes.
+McsBitCount countMcsBits(tf::Channel& input, bool asBitstream, std::int64_t byteLimit = kMaxCountedBytes);
 
 void countMcs01(tf::Channel* input);
 

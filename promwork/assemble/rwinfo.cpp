@@ -1,9 +1,84 @@
 #include "promwork/assemble/rwinfo.h"
 
-#include "promwork/not_built.h"
+#include <cstdint>
+
+#include "common/format.h"
+#include "common/messages.h"
+#include "promwork/assemble/bitcount.h"
+#include "promwork/mcs/bytestream.h"
+#include "promwork/mcs/writer.h"
+#include "promwork/settings.h"
 
 namespace promwork {
 
-void addRWinfo(tf::Channel*, tf::Channel&) { notBuiltYet("-17"); }
+namespace {
+
+constexpr long kRowBytes = 512;  // 4096 bits
+constexpr std::uint8_t kRowMarker = 0xC9;
+
+}  // namespace
+
+int addRWinfo(tf::Channel* input, tf::Channel& output) {
+  if (input == nullptr) {
+    tf::msgPrint("addRWinfo NULL inp channel", 4, 1, 1);
+    return 0;
+  }
+  const long promRows = runSettings().promRows;
+  input->attach(tf::openChannel(input->path, "r"));
+  tf::msgPrint(tf::strFormat("Calculating [%s] bitstream size", input->path.c_str()), 20, 1, 1);
+
+  // Every value below fits 32 bits: countMcsBits keeps total * 8 in range.
+  const McsBitCount count = countMcsBits(*input, true);
+  const long total = static_cast<long>(count.total);
+  const long bitstreamBytes = static_cast<long>(countedBytes(count.bits));
+  const long bits = bitstreamBytes * 8;
+  tf::msgPrint(tf::strFormat("==> Counted [%ld", bits), 0, 1, 1);
+  if (bitstreamBytes == total)
+    tf::msgPrint("] bits", 16, 1, 1);
+  else
+    tf::msgPrint(tf::strFormat(" of %ld] bits", total * 8), 16, 1, 1);
+
+  const long bitstreamRows = (bitstreamBytes + kRowBytes - 1) / kRowBytes;
+  if (bitstreamRows >= promRows) {
+    tf::msgPrint(tf::strFormat("==> [%s] uses [%ld of %ld] PROM rows for bitstream data", input->path.c_str(),
+                               bitstreamRows, promRows),
+                 18, 1, 1);
+    return 0;
+  }
+  const long userRows = promRows - bitstreamRows;
+  tf::msgPrint(tf::strFormat("==> [%ld of %ld] rows available for user data", userRows, promRows), 18, 1, 1);
+  tf::msgPrint("    - each row has 31 user data blocks w/ 128 bits/block", 18, 1, 1);
+  tf::msgPrint(tf::strFormat("    - max [%ld] user data blocks available", userRows * 31), 18, 1, 1);
+
+  const long lastRowBytes = bitstreamBytes % kRowBytes;
+  tf::reopenChannel(*input, "r");
+  releaseMcsByteStream();
+
+  writeMcsStart(output);
+  McsWriter writer;
+  std::uint8_t byte = 0;
+  for (long copied = 0; copied < bitstreamBytes; ++copied) {
+    if (getMcsByte(*input, byte) == 0)
+      tf::reportError(
+          tf::strFormat("[%s] only has [%ld] of [%ld] bits", input->path.c_str(), copied * 8, bits));
+    putMcsByte(output, byte, writer);
+  }
+  if (lastRowBytes > 0)
+    for (long i = lastRowBytes; i < kRowBytes; ++i) putMcsByte(output, 0xFF, writer);
+  for (long row = bitstreamRows; row < promRows; ++row) {
+    const bool lastRow = row == promRows - 1;
+    for (long i = 0; i < kRowBytes; ++i) {
+      std::uint8_t value = 0xFF;
+      if (i < 2) value = kRowMarker;
+      else if (lastRow && i == 10) value = static_cast<std::uint8_t>(bitstreamRows >> 8);
+      else if (lastRow && i == 11) value = static_cast<std::uint8_t>(bitstreamRows);
+      putMcsByte(output, value, writer);
+    }
+  }
+  flushMcsRecord(output, writer);
+  writeMcsEof(&output);
+  releaseMcsByteStream();
+  return 1;
+}
 
 }  // namespace promwork

@@ -5,6 +5,8 @@
 
 namespace promwork {
 
-void addRWinfo(tf::Channel* input, tf::Channel& output);
+/// Returns 1 when the image was written, 0 when the bitstream leaves no
+/// PROM row for user data (nothing is written then).
+int addRWinfo(tf::Channel* input, tf::Channel& output);
 
 }  // namespace promwork

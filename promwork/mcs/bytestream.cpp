@@ -112,6 +112,18 @@ std::int32_t getMcsByte(tf::Channel& channel, std::uint8_t& byte) {
   return nextDataRecord(channel, stream, byte);
 }
 
+std::int32_t getMcsBytes(tf::Channel& channel, const std::uint8_t*& bytes) {
+  std::uint8_t first = 0;
+  if (getMcsByte(channel, first) == 0) return 0;
+  McsRecord& stream = *streamSlot();
+  std::int32_t n = stream.count - stream.cursor + 1;
+  bytes = stream.data.data() + (stream.cursor - 1);
+  stream.absAddress = static_cast<std::int32_t>(static_cast<std::uint32_t>(stream.absAddress) +
+                                                static_cast<std::uint32_t>(n - 1));
+  stream.cursor = stream.count;
+  return n;
+}
+
 const McsRecord* mcsByteStream() { return streamSlot().get(); }
 
 void releaseMcsByteStream() { streamSlot().reset(); }

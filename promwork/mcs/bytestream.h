@@ -16,6 +16,12 @@ std::int32_t countMcsBytes(tf::Channel& channel);
 /// end-of-file record or the end of the input is reached.
 std::int32_t getMcsByte(tf::Channel& channel, std::uint8_t& byte);
 
+/// Like getMcsByte, but hands out every byte left in the current data
+/// record at once: returns their number (0 where getMcsByte would) and
+/// points `bytes` at them, valid until the next call. absAddress is then the
+/// address of the last of them.
+std::int32_t getMcsBytes(tf::Channel& channel, const std::uint8_t*& bytes);
+
 /// The stream's position (absAddress is the address of the last byte), or
 /// nullptr before the first getMcsByte.
 const McsRecord* mcsByteStream();
