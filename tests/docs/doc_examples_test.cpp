@@ -56,6 +56,18 @@ std::string asShown(const std::string& raw) {
   return e2e::maskDates(out);
 }
 
+// Shown output may leave lines out: a line "..." stands for any number of lines.
+bool matchesShown(const std::vector<std::string>& actual, std::size_t a,
+                  const std::vector<std::string>& shown, std::size_t s) {
+  if (s == shown.size()) return a == actual.size();
+  if (shown[s] == "...") {
+    for (std::size_t skip = a; skip <= actual.size(); ++skip)
+      if (matchesShown(actual, skip, shown, s + 1)) return true;
+    return false;
+  }
+  return a < actual.size() && actual[a] == shown[s] && matchesShown(actual, a + 1, shown, s + 1);
+}
+
 // "$ command" lines of the README's code blocks (fenced or indented by four
 // blanks), each with the lines after it up to the next command or the end
 // of the block.
@@ -131,7 +143,10 @@ void checkAll(const std::string& document, const std::vector<Example>& examples)
     e2e::RunResult run = runShell(dir, example.command);
     EXPECT_EQ(run.status, 0) << document << ":" << example.line << ": " << example.command << "\n" << run.out;
     if (example.hasOutput) {
-      EXPECT_EQ(asShown(run.out), asShown(example.shown)) << document << ":" << example.line << ": " << example.command;
+      std::string actual = asShown(run.out), shown = asShown(example.shown);
+      EXPECT_TRUE(matchesShown(splitLines(actual), 0, splitLines(shown), 0))
+          << document << ":" << example.line << ": " << example.command << "\n--- printed:\n"
+          << actual << "--- shown:\n" << shown;
     }
   }
 }
