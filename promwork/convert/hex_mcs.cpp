@@ -1,5 +1,8 @@
 #include "promwork/convert/hex_mcs.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "common/charinput.h"
 #include "common/format.h"
 #include "common/messages.h"
@@ -13,6 +16,18 @@ namespace {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 constexpr std::int32_t kHexBlock = 4096;
+
+// The two upper-case digits of every byte value.
+struct HexPairs {
+  char text[512];
+  constexpr HexPairs() : text() {
+    for (int b = 0; b < 256; ++b) {
+      text[2 * b] = kHexDigits[b >> 4];
+      text[2 * b + 1] = kHexDigits[b & 0xF];
+    }
+  }
+};
+constexpr HexPairs kHexPairs;
 constexpr std::int32_t kQueueBytes = 256;
 constexpr std::size_t kHexLineBytes = 32;
 constexpr std::size_t kReformatLine = 64;
@@ -21,32 +36,62 @@ bool isBlank(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
+// The byte two hex digit characters spell, indexed by the two characters
+// as they stand in memory, or -1.
+struct DigitPairs {
+  std::int16_t value[65536];
+  DigitPairs() {
+    for (unsigned first = 0; first < 256; ++first)
+      for (unsigned second = 0; second < 256; ++second) {
+        int high = hexValue(static_cast<unsigned char>(first));
+        int low = hexValue(static_cast<unsigned char>(second));
+        unsigned char text[2] = {static_cast<unsigned char>(first), static_cast<unsigned char>(second)};
+        std::uint16_t key;
+        std::memcpy(&key, text, 2);
+        value[key] = static_cast<std::int16_t>((high | low) < 0 ? -1 : high << 4 | low);
+      }
+  }
+};
+
+const DigitPairs& digitPairs() {
+  static const DigitPairs pairs;
+  return pairs;
+}
+
 // Decodes the whole bytes that stand in the channel's buffer, up to `wanted`,
 // and consumes exactly the characters they took (and blanks before them).
 // Stops early at the end of the buffered text or at a character that is not
 // a digit; the character-by-character reader takes it from there.
 std::int32_t decodeBuffered(tf::Channel& channel, std::uint8_t* out, std::int32_t wanted) {
+  const std::int16_t* pairs = digitPairs().value;
   std::size_t avail = 0;
   const char* p = channel.peek(256, avail);
   std::size_t i = 0;
   std::int32_t n = 0;
   while (n < wanted && i + 1 < avail) {
-    int high = hexValue(static_cast<unsigned char>(p[i]));
-    int low = hexValue(static_cast<unsigned char>(p[i + 1]));
-    if ((high | low) >= 0) {
-      out[n++] = static_cast<std::uint8_t>(high << 4 | low);
-      i += 2;
-      continue;
+    // The usual case: digits in pairs.
+    std::size_t run = std::min(static_cast<std::size_t>(wanted - n), (avail - i) / 2);
+    std::size_t k = 0;
+    for (; k < run; ++k) {
+      std::uint16_t key;
+      std::memcpy(&key, p + i + 2 * k, 2);
+      std::int16_t value = pairs[key];
+      if (value < 0) break;
+      out[n + static_cast<std::int32_t>(k)] = static_cast<std::uint8_t>(value);
     }
+    n += static_cast<std::int32_t>(k);
+    i += 2 * k;
+    if (k == run) continue;
     if (isBlank(p[i])) {
       ++i;
       continue;
     }
+    int high = hexValue(static_cast<unsigned char>(p[i]));
     if (high < 0) break;
     std::size_t j = i + 1;  // blanks between the two digits of a byte
     while (j < avail && isBlank(p[j])) ++j;
     if (j >= avail) break;
-    low = hexValue(static_cast<unsigned char>(p[j]));
+    int low = hexValue(static_cast<unsigned char>(p[j]));
     if (low < 0) break;
     out[n++] = static_cast<std::uint8_t>(high << 4 | low);
     i = j + 1;
@@ -55,29 +100,40 @@ std::int32_t decodeBuffered(tf::Channel& channel, std::uint8_t* out, std::int32_
   return n;
 }
 
-// Writes bytes as HEX text, 32 to a line, whole lines at a time. Whatever is
+// Writes bytes as HEX text, 32 to a line, many lines at a time. Whatever is
 // formatted is written out when the writer goes away, also when a stop
 // unwinds through the conversion.
 class HexLineWriter {
  public:
   explicit HexLineWriter(tf::Channel& output) : output_(output) {}
-  ~HexLineWriter() { output_.write(line_, 2 * column_); }
+  ~HexLineWriter() { output_.write(text_, static_cast<std::size_t>(at_ - text_)); }
   HexLineWriter(const HexLineWriter&) = delete;
   HexLineWriter& operator=(const HexLineWriter&) = delete;
 
-  void put(std::uint8_t byte) {
-    line_[2 * column_] = kHexDigits[byte >> 4];
-    line_[2 * column_ + 1] = kHexDigits[byte & 0xF];
-    if (++column_ == kHexLineBytes) {
-      line_[2 * kHexLineBytes] = '\n';
-      output_.write(line_, 2 * kHexLineBytes + 1);
-      column_ = 0;
+  void put(const std::uint8_t* bytes, std::size_t n) {
+    char* at = at_;
+    std::size_t column = column_;
+    for (std::size_t k = 0; k < n; ++k) {
+      std::memcpy(at, kHexPairs.text + 2 * bytes[k], 2);
+      at += 2;
+      if (++column == kHexLineBytes) {
+        *at++ = '\n';
+        column = 0;
+        if (at == text_ + sizeof text_) {
+          output_.write(text_, sizeof text_);
+          at = text_;
+        }
+      }
     }
+    at_ = at;
+    column_ = column;
   }
 
  private:
+  static constexpr std::size_t kLine = 2 * kHexLineBytes + 1;
   tf::Channel& output_;
-  char line_[2 * kHexLineBytes + 1];
+  char text_[64 * kLine];
+  char* at_ = text_;
   std::size_t column_ = 0;
 };
 
@@ -113,10 +169,8 @@ void convHex2Mcs(tf::Channel* input, tf::Channel& output) {
                              output.path.c_str()),
                4, 1, 1);
   writeMcsStart(output);
-  while (readHexBlock(*input, block) == 1) {
-    for (std::int32_t k = 0; k < block.count; ++k)
-      putMcsByte(output, block.data[static_cast<std::size_t>(k)], writer);
-  }
+  while (readHexBlock(*input, block) == 1)
+    putMcsBytes(output, block.data.data(), static_cast<std::size_t>(block.count), writer);
   tf::closeChannel(*input);
   flushMcsRecord(output, writer);
   writeMcsEof(&output);
@@ -133,15 +187,17 @@ void convMcs2Hex(tf::Channel* input, tf::Channel& output) {
     RingBuffer queue(kQueueBytes);
     HexLineWriter hex(output);
     std::uint8_t byte = 0;
-    std::uint8_t taken = 0;
+    std::uint8_t run[kQueueBytes];
+    std::uint8_t out[kQueueBytes];
     while (getMcsByte(*input, byte) == 1) {
-      if (queue.isFull() == 1) {
-        queue.popByte(taken);
-        hex.put(taken);
-      }
-      queue.pushByte(byte);
+      // This byte and the rest of its record at once.
+      run[0] = byte;
+      std::int32_t n = 1 + takeBufferedMcsBytes(run + 1, kQueueBytes - 1);
+      hex.put(out, static_cast<std::size_t>(queue.passBytes(run, n, out)));
     }
-    while (queue.popByte(taken) != 2) hex.put(taken);
+    std::size_t taken = 0;
+    while (queue.popByte(byte) != 2) out[taken++] = byte;
+    hex.put(out, taken);
   }
   tf::closeChannel(*input);
 }

@@ -1,6 +1,7 @@
 // A fixed-capacity first-in first-out queue of bytes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -22,7 +23,7 @@ struct RingBuffer {
     if ((tail == head && full == 1) || capacity <= 0) return 2;
     ++count;
     storage[static_cast<std::size_t>(tail)] = byte;
-    tail = (tail + 1) % capacity;
+    tail = tail + 1 == capacity ? 0 : tail + 1;  // (tail + 1) modulo capacity
     if (tail == head) {
       full = 1;
       return 1;
@@ -36,12 +37,17 @@ struct RingBuffer {
     if (head == tail && full == 0) return 2;
     byte = storage[static_cast<std::size_t>(head)];
     --count;
-    head = (head + 1) % capacity;
+    head = head + 1 == capacity ? 0 : head + 1;
     full = 0;
     return head == tail ? 1 : 0;
   }
 
   std::int32_t isFull() const { return full; }
+
+  /// Passes `n` bytes through the queue as, for each of them, a popByte into
+  /// `out` when the queue is full followed by a pushByte would. Returns the
+  /// number of bytes put into `out` (at most `n`).
+  std::int32_t passBytes(const std::uint8_t* in, std::int32_t n, std::uint8_t* out);
 };
 
 }  // namespace promwork

@@ -1,5 +1,6 @@
 #include "promwork/mcs/bytestream.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 
@@ -110,6 +111,17 @@ std::int32_t getMcsByte(tf::Channel& channel, std::uint8_t& byte) {
   stream.count = 0;
   stream.cursor = 0;
   return nextDataRecord(channel, stream, byte);
+}
+
+std::int32_t takeBufferedMcsBytes(std::uint8_t* out, std::int32_t max) {
+  McsRecord* stream = streamSlot().get();
+  if (stream == nullptr || stream->more == 0 || stream->cursor >= stream->count || max <= 0) return 0;
+  std::int32_t n = std::min(max, stream->count - stream->cursor);
+  std::copy_n(stream->data.begin() + stream->cursor, n, out);
+  stream->cursor += n;
+  stream->absAddress = static_cast<std::int32_t>(static_cast<std::uint32_t>(stream->absAddress) +
+                                                 static_cast<std::uint32_t>(n));
+  return n;
 }
 
 const McsRecord* mcsByteStream() { return streamSlot().get(); }

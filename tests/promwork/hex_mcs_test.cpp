@@ -2,6 +2,7 @@
 // block reader and the byte queue.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 #include <vector>
@@ -83,6 +84,34 @@ TEST(RingBuffer, FillsToCapacityAndKeepsOrderAcrossTheWrap) {
   EXPECT_EQ(byte, static_cast<std::uint8_t>(1255));
   EXPECT_EQ(queue.popByte(byte), 2);
   EXPECT_EQ(queue.count, 0);
+}
+
+TEST(RingBuffer, PassingBytesInChunksActsLikePopAndPush) {
+  Bytes bytes = pseudoRandom(3000);
+  for (std::int32_t chunk : {1, 7, 255, 256, 257, 1000}) {
+    promwork::RingBuffer bulk(256), single(256);
+    Bytes viaBulk, viaSingle;
+    for (std::size_t at = 0; at < bytes.size(); at += static_cast<std::size_t>(chunk)) {
+      std::int32_t n = std::min<std::int32_t>(chunk, static_cast<std::int32_t>(bytes.size() - at));
+      Bytes out(static_cast<std::size_t>(n));
+      std::int32_t taken = bulk.passBytes(bytes.data() + at, n, out.data());
+      viaBulk.insert(viaBulk.end(), out.begin(), out.begin() + taken);
+      for (std::int32_t k = 0; k < n; ++k) {
+        std::uint8_t byte = 0;
+        if (single.isFull() == 1) {
+          single.popByte(byte);
+          viaSingle.push_back(byte);
+        }
+        single.pushByte(bytes[at + static_cast<std::size_t>(k)]);
+      }
+      ASSERT_EQ(viaBulk, viaSingle) << chunk;
+      ASSERT_EQ(bulk.head, single.head);
+      ASSERT_EQ(bulk.tail, single.tail);
+      ASSERT_EQ(bulk.count, single.count);
+      ASSERT_EQ(bulk.full, single.full);
+    }
+    EXPECT_EQ(viaBulk, Bytes(bytes.begin(), bytes.end() - 256)) << chunk;
+  }
 }
 
 TEST(RingBuffer, WithoutSlotsStoresNothing) {
