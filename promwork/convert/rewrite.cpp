@@ -1,11 +1,144 @@
 #include "promwork/convert/rewrite.h"
 
-#include "promwork/not_built.h"
+#include <array>
+
+#include "common/format.h"
+#include "common/messages.h"
+#include "promwork/mcs/bytestream.h"
+#include "promwork/mcs/record.h"
+#include "promwork/mcs/writer.h"
+#include "promwork/settings.h"
 
 namespace promwork {
 
-void recalcMcsChecksums(tf::Channel*, tf::Channel&) { notBuiltYet("-7"); }
-void reverseMcsBytes(tf::Channel*, tf::Channel&) { notBuiltYet("-8"); }
-void rotateMcsBytes(tf::Channel*, tf::Channel&) { notBuiltYet("-9"); }
+namespace {
+
+// Bytes of the data records pass through `change`; their checksums are
+// computed anew. Every other record keeps its bytes and the checksum the
+// reader left.
+template <typename Change>
+void rewriteRecords(tf::Channel& input, tf::Channel& output, Change change) {
+  McsRecord record;
+  char line[kMaxRecordLine];
+  while (readMcsRecord(input, record) == 1) {
+    int checksum = record.checksum;
+    if (record.type == kDataRecord) {
+      for (std::uint8_t& byte : record.data) byte = change(byte);
+      checksum = -1;
+    }
+    output.write(line, formatRecordLine(line, static_cast<std::uint8_t>(record.count),
+                                        static_cast<std::uint16_t>(record.address),
+                                        static_cast<std::uint8_t>(record.type), record.data.data(),
+                                        checksum));
+    releaseRecordData(record);
+  }
+}
+
+// For each matcher state and byte: the state after the byte's eight bits,
+// least significant first, or kPatternFound when the pattern ends in it.
+using PatternTable = std::array<std::array<std::uint8_t, 256>, 4>;
+
+const PatternTable& patternTable() {
+  static const PatternTable table = [] {
+    PatternTable t{};
+    for (int start = 0; start < 4; ++start) {
+      for (int byte = 0; byte < 256; ++byte) {
+        int state = start;
+        for (int bit = 0; bit < 8 && state != kPatternFound; ++bit)
+          state = nextPatternState(state, (byte >> bit) & 1);
+        t[static_cast<std::size_t>(start)][static_cast<std::size_t>(byte)] = static_cast<std::uint8_t>(state);
+      }
+    }
+    return t;
+  }();
+  return table;
+}
+
+// The number of the first data byte, counted from 0, in which the pattern
+// ends; the first eight bytes are passed over. -1 when there is none.
+long long findPattern(tf::Channel& channel) {
+  const PatternTable& table = patternTable();
+  std::uint8_t byte = 0;
+  if (getMcsByte(channel, byte) != 1) return -1;
+  int state = 0;
+  for (long long number = 0;; ++number) {
+    if (number >= 8) {
+      state = table[static_cast<std::size_t>(state)][byte];
+      if (state == kPatternFound) return number;
+    }
+    if (getMcsByte(channel, byte) != 1) return -1;
+  }
+}
+
+}  // namespace
+
+std::uint8_t reverseBits(std::uint8_t byte) {
+  unsigned b = byte;
+  b = (b & 0xF0u) >> 4 | (b & 0x0Fu) << 4;
+  b = (b & 0xCCu) >> 2 | (b & 0x33u) << 2;
+  b = (b & 0xAAu) >> 1 | (b & 0x55u) << 1;
+  return static_cast<std::uint8_t>(b);
+}
+
+std::uint8_t rotateLeft(std::uint8_t byte, int bits) {
+  unsigned n = static_cast<unsigned>(bits) & 7u;
+  return static_cast<std::uint8_t>((byte << n | byte >> (8u - n)) & 0xFFu);
+}
+
+int nextPatternState(int state, int bit) {
+  switch (state) {
+    case 0: return bit == 0 ? 1 : 0;
+    case 1: return bit == 0 ? 2 : 0;
+    case 2: return bit == 0 ? 2 : 3;
+    case 3: return bit == 0 ? kPatternFound : 0;
+    default: return state;
+  }
+}
+
+void recalcMcsChecksums(tf::Channel* input, tf::Channel& output) {
+  input->attach(tf::openChannel(input->path, "r"));
+  tf::msgPrint(tf::strFormat("Verifying and recalculating checksum of records in MCS file [%s]",
+                             input->path.c_str()),
+               4, 1, 1);
+  McsRecord record;
+  char line[kMaxRecordLine];
+  while (readMcsRecord(*input, record) == 1) {
+    output.write(line, formatRecordLine(line, static_cast<std::uint8_t>(record.count),
+                                        static_cast<std::uint16_t>(record.address),
+                                        static_cast<std::uint8_t>(record.type), record.data.data(),
+                                        record.checksum));
+    releaseRecordData(record);
+  }
+  tf::closeChannel(*input);
+}
+
+void reverseMcsBytes(tf::Channel* input, tf::Channel& output) {
+  input->attach(tf::openChannel(input->path, "r"));
+  tf::msgPrint(tf::strFormat("Reversing bytes in MCS file [%s]", input->path.c_str()), 4, 1, 1);
+  rewriteRecords(*input, output, reverseBits);
+  tf::closeChannel(*input);
+}
+
+void rotateMcsBytes(tf::Channel* input, tf::Channel& output) {
+  int bits = runSettings().rotateBits;
+  input->attach(tf::openChannel(input->path, "r"));
+  tf::msgPrint(tf::strFormat("Left rotating bytes in MCS file [%s] by [%ld] bit positions",
+                             input->path.c_str(), static_cast<long>(bits)),
+               4, 1, 1);
+  rewriteRecords(*input, output, [bits](std::uint8_t byte) { return rotateLeft(byte, bits); });
+  tf::closeChannel(*input);
+  if (tf::closeChannel(output) != 0)
+    tf::fileError(2, 1, tf::strFormat("cannot write [%s]", output.path.c_str()));
+  tf::reopenChannel(output, "r");
+  tf::msgPrint(tf::strFormat("Searching for \"0010\" (LSB -> MSB) in rotated MCS file [%s]",
+                             output.path.c_str()),
+               4, 1, 1);
+  long long found = findPattern(output);
+  if (found >= 0)
+    tf::msgPrint(tf::strFormat("- Pattern \"0010\" found around byte [%llX]", found), 4, 1, 1);
+  else
+    tf::msgPrint("- Pattern \"0010\" not found", 4, 1, 1);
+  tf::closeChannel(output);
+}
 
 }  // namespace promwork

@@ -1,6 +1,8 @@
 // Record-by-record rewriting of MCS files: checksums, bit reversal, rotation.
 #pragma once
 
+#include <cstdint>
+
 #include "common/channel.h"
 
 namespace promwork {
@@ -8,5 +10,16 @@ namespace promwork {
 void recalcMcsChecksums(tf::Channel* input, tf::Channel& output);
 void reverseMcsBytes(tf::Channel* input, tf::Channel& output);
 void rotateMcsBytes(tf::Channel* input, tf::Channel& output);
+
+/// The byte with its bit order reversed (bit 0 <-> bit 7, ...).
+std::uint8_t reverseBits(std::uint8_t byte);
+
+/// The byte rotated left by `bits` (0 to 7) within itself.
+std::uint8_t rotateLeft(std::uint8_t byte, int bits);
+
+/// The matcher of the bit pattern 0, 0, 1, 0: the next state (0-3, the
+/// length of the part matched so far) after `bit`, or kPatternFound.
+inline constexpr int kPatternFound = 4;
+int nextPatternState(int state, int bit);
 
 }  // namespace promwork

@@ -1,6 +1,7 @@
 #include "promwork/mcs/writer.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "common/format.h"
 #include "common/messages.h"
@@ -11,9 +12,20 @@ namespace {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
+// The two upper-case digits of every byte value.
+struct HexPairs {
+  char text[512];
+  constexpr HexPairs() : text() {
+    for (int b = 0; b < 256; ++b) {
+      text[2 * b] = kHexDigits[b >> 4];
+      text[2 * b + 1] = kHexDigits[b & 0xF];
+    }
+  }
+};
+constexpr HexPairs kHexPairs;
+
 inline char* putHexByte(char* out, unsigned value) {
-  out[0] = kHexDigits[(value >> 4) & 0xF];
-  out[1] = kHexDigits[value & 0xF];
+  std::memcpy(out, kHexPairs.text + 2 * (value & 0xFFu), 2);
   return out + 2;
 }
 
@@ -55,19 +67,39 @@ void writeLinearAddressRecord(tf::Channel& output, std::uint32_t upper) {
 
 void writeMcsStart(tf::Channel& output) { output.write(":020000020000FC\n"); }
 
-void putMcsByte(tf::Channel& output, std::uint8_t byte, McsWriter& writer) {
-  if (writer.pending >= 32) {
-    if ((writer.byteAddr >> 16) > writer.upperAddr) {
-      ++writer.upperAddr;
-      writeLinearAddressRecord(output, writer.upperAddr);
-      showPage(writer.byteAddr);
-    }
-    writeRecordLine(output, 32, static_cast<std::uint16_t>(writer.byteAddr), kDataRecord,
-                    writer.recordBuffer.data.data());
-    writer.byteAddr += 32;
-    writer.pending = 0;
+namespace {
+
+// Writes the full buffer as a data record, after an extended linear address
+// record when it starts a new 64 KiB page.
+void writeFullRecord(tf::Channel& output, McsWriter& writer) {
+  if ((writer.byteAddr >> 16) > writer.upperAddr) {
+    ++writer.upperAddr;
+    writeLinearAddressRecord(output, writer.upperAddr);
+    showPage(writer.byteAddr);
   }
+  writeRecordLine(output, 32, static_cast<std::uint16_t>(writer.byteAddr), kDataRecord,
+                  writer.recordBuffer.data.data());
+  writer.byteAddr += 32;
+  writer.pending = 0;
+}
+
+}  // namespace
+
+void putMcsByte(tf::Channel& output, std::uint8_t byte, McsWriter& writer) {
+  if (writer.pending >= 32) writeFullRecord(output, writer);
   writer.recordBuffer.data[static_cast<std::size_t>(writer.pending++)] = byte;
+}
+
+void putMcsBytes(tf::Channel& output, const std::uint8_t* bytes, std::size_t n, McsWriter& writer) {
+  while (n > 0) {
+    if (writer.pending >= 32) writeFullRecord(output, writer);
+    std::size_t room = static_cast<std::size_t>(32 - writer.pending);
+    std::size_t k = n < room ? n : room;
+    std::memcpy(writer.recordBuffer.data.data() + writer.pending, bytes, k);
+    writer.pending += static_cast<std::int32_t>(k);
+    bytes += k;
+    n -= k;
+  }
 }
 
 void flushMcsRecord(tf::Channel& output, McsWriter& writer) {

@@ -41,6 +41,8 @@ void writeMcsStart(tf::Channel& output);
 /// Writes the full buffer (after an extended address record when due) once
 /// the next byte arrives, then keeps the byte.
 void putMcsByte(tf::Channel& output, std::uint8_t byte, McsWriter& writer);
+/// The same as putMcsByte for each of `n` bytes in turn.
+void putMcsBytes(tf::Channel& output, const std::uint8_t* bytes, std::size_t n, McsWriter& writer);
 /// Writes the bytes still held as the last data record.
 void flushMcsRecord(tf::Channel& output, McsWriter& writer);
 void writeMcsEof(tf::Channel* output);

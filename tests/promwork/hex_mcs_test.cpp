@@ -1,0 +1,434 @@
+// HEX text to MCS (-0), MCS to HEX (-1), the HEX reformatter (-2), the HEX
+// block reader and the byte queue.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "common/format.h"
+#include "e2e.h"
+#include "inprocess.h"
+#include "mcs_text.h"
+#include "promwork/convert/hex_mcs.h"
+#include "promwork/convert/ring_buffer.h"
+#include "promwork/mcs/bytestream.h"
+#include "promwork/options.h"
+
+namespace {
+
+using e2e::maskDates;
+using mcs_text::Bytes;
+
+const std::string kStart =
+    "promwork(tm) Version 1.10 - (c) the promwork developers\nTolvan MCS/HEX Byte Data Utility\n\n<DATE>\n";
+const std::string kElapsed = "\nElapsed clock time = N seconds\n";
+const std::string kStopped = "*** Program stopped at <DATE>\n\n";
+
+e2e::RunResult promwork(const e2e::TempDir& dir, const std::vector<std::string>& args) {
+  return dir.run(e2e::promworkBin(), args);
+}
+
+// Bytes as HEX text, 32 to a line, a line break after each full line only.
+std::string hexLines(const Bytes& bytes) {
+  static const char digits[] = "0123456789ABCDEF";
+  std::string text;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    text += digits[bytes[i] >> 4];
+    text += digits[bytes[i] & 15];
+    if (i % 32 == 31) text += '\n';
+  }
+  return text;
+}
+
+// An MCS text without its end record.
+std::string withoutEnd(const std::string& mcs) { return mcs.substr(0, mcs.size() - std::string(":00000001FF\n").size()); }
+
+std::string asString(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+// A console progress line: carriage return, the text padded to 79 columns.
+std::string progress(const std::string& text) { return "\r" + text + std::string(79 - text.size(), ' '); }
+
+// Deterministic bytes that are not a simple counter.
+Bytes pseudoRandom(std::size_t n, std::uint32_t seed = 12345) {
+  Bytes out(n);
+  for (std::uint8_t& b : out) {
+    seed = seed * 1103515245u + 12345u;
+    b = static_cast<std::uint8_t>(seed >> 16);
+  }
+  return out;
+}
+
+TEST(RingBuffer, FillsToCapacityAndKeepsOrderAcrossTheWrap) {
+  promwork::RingBuffer queue(256);
+  std::uint8_t byte = 7;
+  EXPECT_EQ(queue.popByte(byte), 2);
+  EXPECT_EQ(byte, 0);
+  for (int i = 0; i < 255; ++i) ASSERT_EQ(queue.pushByte(static_cast<std::uint8_t>(i)), 0);
+  EXPECT_EQ(queue.isFull(), 0);
+  EXPECT_EQ(queue.pushByte(255), 1);
+  EXPECT_EQ(queue.isFull(), 1);
+  EXPECT_EQ(queue.pushByte(0xAA), 2);
+  EXPECT_EQ(queue.count, 256);
+  // Pop one, push one, many times round: the queue is a plain delay line.
+  for (int i = 0; i < 1000; ++i) {
+    ASSERT_EQ(queue.popByte(byte), 0);
+    ASSERT_EQ(byte, static_cast<std::uint8_t>(i));
+    ASSERT_EQ(queue.pushByte(static_cast<std::uint8_t>(i + 256)), 1);
+  }
+  for (int i = 1000; i < 1255; ++i) {
+    ASSERT_EQ(queue.popByte(byte), 0);
+    ASSERT_EQ(byte, static_cast<std::uint8_t>(i));
+  }
+  EXPECT_EQ(queue.popByte(byte), 1);
+  EXPECT_EQ(byte, static_cast<std::uint8_t>(1255));
+  EXPECT_EQ(queue.popByte(byte), 2);
+  EXPECT_EQ(queue.count, 0);
+}
+
+TEST(RingBuffer, PassingBytesInChunksActsLikePopAndPush) {
+  Bytes bytes = pseudoRandom(3000);
+  for (std::int32_t chunk : {1, 7, 255, 256, 257, 1000}) {
+    promwork::RingBuffer bulk(256), single(256);
+    Bytes viaBulk, viaSingle;
+    for (std::size_t at = 0; at < bytes.size(); at += static_cast<std::size_t>(chunk)) {
+      std::int32_t n = std::min<std::int32_t>(chunk, static_cast<std::int32_t>(bytes.size() - at));
+      Bytes out(static_cast<std::size_t>(n));
+      std::int32_t taken = bulk.passBytes(bytes.data() + at, n, out.data());
+      viaBulk.insert(viaBulk.end(), out.begin(), out.begin() + taken);
+      for (std::int32_t k = 0; k < n; ++k) {
+        std::uint8_t byte = 0;
+        if (single.isFull() == 1) {
+          single.popByte(byte);
+          viaSingle.push_back(byte);
+        }
+        single.pushByte(bytes[at + static_cast<std::size_t>(k)]);
+      }
+      ASSERT_EQ(viaBulk, viaSingle) << chunk;
+      ASSERT_EQ(bulk.head, single.head);
+      ASSERT_EQ(bulk.tail, single.tail);
+      ASSERT_EQ(bulk.count, single.count);
+      ASSERT_EQ(bulk.full, single.full);
+    }
+    EXPECT_EQ(viaBulk, Bytes(bytes.begin(), bytes.end() - 256)) << chunk;
+  }
+}
+
+TEST(RingBuffer, WithoutSlotsStoresNothing) {
+  promwork::RingBuffer queue(0);
+  std::uint8_t byte = 1;
+  EXPECT_EQ(queue.pushByte(5), 2);
+  EXPECT_EQ(queue.popByte(byte), 2);
+  EXPECT_EQ(byte, 0);
+}
+
+// Reads a whole HEX text through readHexBlock in blocks of 4096.
+struct BlockReader {
+  inproc::Session session{promwork::promworkProfile()};
+  tf::ChannelPtr channel;
+  explicit BlockReader(const std::string& text) : channel(session.inputChannel(text, "in.hex")) {}
+
+  Bytes readAll(std::vector<std::int32_t>* counts = nullptr) {
+    Bytes all;
+    promwork::McsRecord block;
+    for (;;) {
+      block.count = 4096;
+      block.data.assign(4096, 0);
+      if (promwork::readHexBlock(*channel, block) == 0) break;
+      if (counts != nullptr) counts->push_back(block.count);
+      all.insert(all.end(), block.data.begin(), block.data.begin() + block.count);
+    }
+    return all;
+  }
+};
+
+TEST(ReadHexBlock, BlanksAnywhereAndCaseAcrossReadBuffers) {
+  // Well over one 64 KiB read buffer, with blanks of every kind between and
+  // inside bytes, so that digits and blanks straddle the buffer ends.
+  Bytes bytes = pseudoRandom(70000);
+  const char* digits[] = {"0123456789abcdef", "0123456789ABCDEF"};
+  const char* blanks[] = {"", " ", "\r\n", "\t", "", "\n \n", "\v\f", ""};
+  std::string text;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    text += digits[i % 2][bytes[i] >> 4];
+    text += blanks[(i * 7) % 8];
+    text += digits[(i / 3) % 2][bytes[i] & 15];
+    text += blanks[(i * 3) % 8];
+  }
+  BlockReader reader(text + "\n\n");
+  std::vector<std::int32_t> counts;
+  EXPECT_EQ(reader.readAll(&counts), bytes);
+  // 17 full blocks, then 368 bytes, then nothing: count is lowered once.
+  ASSERT_EQ(counts.size(), 18u);
+  EXPECT_EQ(counts[16], 4096);
+  EXPECT_EQ(counts[17], 70000 - 17 * 4096);
+  EXPECT_EQ(reader.channel->line, 1);  // the reader keeps no line count
+}
+
+TEST(ReadHexBlock, ExactBlockIsFollowedByAnEmptyOne) {
+  BlockReader reader(hexLines(pseudoRandom(4096)));
+  std::vector<std::int32_t> counts;
+  EXPECT_EQ(reader.readAll(&counts).size(), 4096u);
+  EXPECT_EQ(counts, (std::vector<std::int32_t>{4096, 0}));
+}
+
+TEST(ReadHexBlock, ErrorsLateInALongText) {
+  std::string good = hexLines(pseudoRandom(70001));
+  struct Case {
+    std::string text;
+    std::string report;
+  } cases[] = {
+      {good + "0", "Read half a byte\n"},
+      {good + "0 \n", "Read half a byte\n"},
+      {good + "0g", "\nUnknown hex value [g]\n"},
+      {good + "x0", "\nUnknown hex value [x]\n"},
+      {good + "-- no comments", "\nUnknown hex value [-]\n"},
+  };
+  for (const Case& c : cases) {
+    BlockReader reader(c.text);
+    EXPECT_EQ(reader.session.stopStatus([&] { reader.readAll(); }), 1);
+    EXPECT_EQ(maskDates(reader.session.console()), c.report + kStopped) << c.report;
+  }
+}
+
+TEST(TakeBufferedMcsBytes, HandsOutTheRestOfTheRecordLikeSingleBytes) {
+  using mcs_text::record;
+  BlockReader reader(record(0, 0x20, {1, 2, 3, 4, 5}) + "\n" + record(0, 0x100, {6, 7, 8}) + "\n:00000001FF\n");
+  tf::Channel& in = *reader.channel;
+  std::uint8_t byte = 0;
+  std::uint8_t run[8] = {};
+  EXPECT_EQ(promwork::takeBufferedMcsBytes(run, 8), 0);  // no stream yet
+  ASSERT_EQ(promwork::getMcsByte(in, byte), 1);
+  EXPECT_EQ(byte, 1);
+  EXPECT_EQ(promwork::takeBufferedMcsBytes(run, 2), 2);
+  EXPECT_EQ(run[1], 3);
+  EXPECT_EQ(promwork::mcsByteStream()->absAddress, 0x22);
+  EXPECT_EQ(promwork::takeBufferedMcsBytes(run, 8), 2);
+  EXPECT_EQ(run[1], 5);
+  EXPECT_EQ(promwork::mcsByteStream()->absAddress, 0x24);
+  EXPECT_EQ(promwork::takeBufferedMcsBytes(run, 8), 0);
+  ASSERT_EQ(promwork::getMcsByte(in, byte), 1);
+  EXPECT_EQ(byte, 6);
+  EXPECT_EQ(promwork::mcsByteStream()->absAddress, 0x100);
+  EXPECT_EQ(promwork::takeBufferedMcsBytes(run, 8), 2);
+  EXPECT_EQ(promwork::getMcsByte(in, byte), 0);
+  EXPECT_EQ(promwork::takeBufferedMcsBytes(run, 8), 0);
+  promwork::releaseMcsByteStream();
+}
+
+// -0 writes 32-byte records from address 0, an extended linear address
+// record before every further 64 KiB, and the end record; the console shows
+// the pages and the end address.
+TEST(ConvHex2Mcs, ByteExactAroundRecordAndPageBoundaries) {
+  for (std::size_t size : {0u, 1u, 32u, 33u, 5000u, 65536u, 65537u, 65569u, 131073u}) {
+    SCOPED_TRACE(size);
+    Bytes bytes = pseudoRandom(size, static_cast<std::uint32_t>(size));
+    e2e::TempDir dir;
+    dir.write("x.hex", hexLines(bytes));
+    e2e::RunResult run = promwork(dir, {"-i", "x.hex", "-o", "x.mcs"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::string mcs = dir.read("x.mcs");
+    EXPECT_EQ(mcs, mcs_text::image(bytes));
+
+    std::string console = "\nConverting HEX file [x.hex] to MCS format [x.mcs]";
+    for (std::size_t page = 0x10000; page + 32 < size; page += 0x10000)
+      console += progress(tf::strFormat("Byte addr [%010zX] hex", page));
+    if (size > 0) console += progress(tf::strFormat("- max MCS byte addr [0x%08zX]", size));
+    EXPECT_EQ(maskDates(run.err), kStart + console + "\n " + kElapsed);
+
+    if (size == 0) continue;  // objcopy refuses a file without data
+    bool ok = false;
+    EXPECT_EQ(e2e::objcopyToBinary(dir / "x.mcs", ok), asString(bytes));
+    EXPECT_TRUE(ok);
+  }
+}
+
+TEST(ConvHex2Mcs, PageRecordEndsTheFirstPage) {
+  using mcs_text::record;
+  struct Case {
+    std::size_t size;
+    std::string tail;  // the file from the last record of the first page on
+  } cases[] = {
+      {65536, record(0, 0xFFE0, Bytes(32, 0xAB)) + "\n:00000001FF\n"},
+      // The last byte alone on the new page: announced before the final record.
+      {65537, record(0, 0xFFE0, Bytes(32, 0xAB)) + "\n:020000040001F9\n:01000000AB54\n:00000001FF\n"},
+      // A full record on the new page, written when the next byte arrives.
+      {65569, record(0, 0xFFE0, Bytes(32, 0xAB)) + "\n:020000040001F9\n" + record(0, 0, Bytes(32, 0xAB)) +
+                  "\n:01002000AB34\n:00000001FF\n"},
+  };
+  for (const Case& c : cases) {
+    e2e::TempDir dir;
+    dir.write("x.hex", hexLines(Bytes(c.size, 0xAB)));
+    ASSERT_EQ(promwork(dir, {"-i", "x.hex", "-o", "x.mcs"}).status, 0);
+    std::string mcs = dir.read("x.mcs");
+    ASSERT_GE(mcs.size(), c.tail.size());
+    EXPECT_EQ(mcs.substr(mcs.size() - c.tail.size()), c.tail) << c.size;
+    EXPECT_EQ(mcs.size(), 16 + (c.size / 32) * 76 + (c.size % 32 ? 12 + 2 * (c.size % 32) : 0) +
+                              (c.size > 65536 ? 16 : 0) + 12)
+        << c.size;
+  }
+}
+
+TEST(ConvHex2Mcs, SmallTexts) {
+  struct Case {
+    const char* name;
+    std::string hex;
+    std::string mcs;
+  } cases[] = {
+      {"empty", "", ":020000020000FC\n:00000001FF\n"},
+      {"blanks only", " \r\n\t\n", ":020000020000FC\n:00000001FF\n"},
+      {"blanks between digits", "00 11\n2 2", ":020000020000FC\n:03000000001122CA\n:00000001FF\n"},
+      {"lower case", "ab\r\ncd", ":020000020000FC\n:02000000ABCD86\n:00000001FF\n"},
+  };
+  for (const Case& c : cases) {
+    e2e::TempDir dir;
+    dir.write("x.hex", c.hex);
+    e2e::RunResult run = promwork(dir, {"-i", "x.hex", "-o", "x.mcs"});
+    EXPECT_EQ(run.status, 0) << c.name;
+    EXPECT_EQ(dir.read("x.mcs"), c.mcs) << c.name;
+  }
+}
+
+TEST(ConvHex2Mcs, ErrorsStopWithStatusOne) {
+  struct Case {
+    std::string hex;
+    std::string report;
+    std::string mcs;  // what was written before the stop
+  } cases[] = {
+      {"001", "Read half a byte\n", ":020000020000FC\n"},
+      {"0G", "\nUnknown hex value [G]\n", ":020000020000FC\n"},
+      {"00:", "\nUnknown hex value [:]\n", ":020000020000FC\n"},
+      // The first block of 4096 bytes went out before the second failed;
+      // its last 32 bytes wait for the next byte.
+      {hexLines(Bytes(4096, 0x11)) + "1", "Read half a byte\n", withoutEnd(mcs_text::image(Bytes(4096 - 32, 0x11)))},
+  };
+  for (const Case& c : cases) {
+    e2e::TempDir dir;
+    dir.write("x.hex", c.hex);
+    e2e::RunResult run = promwork(dir, {"-i", "x.hex", "-o", "x.mcs"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(maskDates(run.err), kStart + "\nConverting HEX file [x.hex] to MCS format [x.mcs]" + c.report + kStopped);
+    EXPECT_EQ(dir.read("x.mcs"), c.mcs);
+  }
+}
+
+TEST(ConvMcs2Hex, RoundTripsThroughMcs) {
+  for (std::size_t size : {0u, 1u, 31u, 32u, 33u, 255u, 256u, 257u, 300u, 4097u, 65569u}) {
+    SCOPED_TRACE(size);
+    Bytes bytes = pseudoRandom(size, static_cast<std::uint32_t>(size) + 1);
+    e2e::TempDir dir;
+    dir.write("x.hex", hexLines(bytes));
+    ASSERT_EQ(promwork(dir, {"-i", "x.hex", "-o", "x.mcs"}).status, 0);
+    e2e::RunResult run = promwork(dir, {"-1", "-i", "x.mcs", "-o", "y.hex"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(dir.read("y.hex"), hexLines(bytes));
+    EXPECT_EQ(maskDates(run.err), kStart + "\nConverting MCS file [x.mcs] to HEX file [y.hex]" + kElapsed);
+  }
+}
+
+TEST(ConvMcs2Hex, RecordOrderNotAddresses) {
+  using mcs_text::record;
+  struct Case {
+    const char* name;
+    std::string mcs;
+    Bytes bytes;
+  } cases[] = {
+      {"gap between records",
+       record(0, 0, {1, 2}) + "\n" + record(0, 0x100, {3}) + "\n:00000001FF\n", {1, 2, 3}},
+      {"descending addresses and pages",
+       ":020000040001F9\n" + record(0, 0x20, {9}) + "\n:020000040000FA\n" + record(0, 0, {8}) + "\n", {9, 8}},
+      {"data after the end record", record(0, 0, {1}) + "\n:00000001FF\n" + record(0, 1, {2}) + "\n", {1}},
+      {"other record types", ":03000003000000FA\n:0000000000\n" + record(0, 0, {4}) + "\n" + record(7, 0, {5}) + "\n", {4}},
+      {"no end record", record(0, 0, {6, 7}), {6, 7}},
+  };
+  for (const Case& c : cases) {
+    e2e::TempDir dir;
+    dir.write("x.mcs", c.mcs);
+    e2e::RunResult run = promwork(dir, {"-1", "-i", "x.mcs", "-o", "y.hex"});
+    EXPECT_EQ(run.status, 0) << c.name << run.err;
+    EXPECT_EQ(dir.read("y.hex"), hexLines(c.bytes)) << c.name;
+  }
+}
+
+TEST(ConvMcs2Hex, ReaderErrorsStopAndKeepWhatWasWritten) {
+  Bytes bytes = pseudoRandom(300);
+  struct Case {
+    std::string tail;
+    std::string report;
+  } cases[] = {
+      {"Hello\n", "Error  : Invalid char [hello]; may not be an MCS file\n[x.mcs: line 13]:[Hello]\n"},
+      {":0100000401FA\n", "Error  : Rec type must have 2 data bytes\n[x.mcs: line 12]:[:]\n"},
+      {":0100000", "Error  : Invalid input file\n[x.mcs: line 12]:[:]\n"},
+      {":01000000QQ", "Error  : \nUnknown hex value [Q]\n[x.mcs: line 12]:[:]\n"},
+  };
+  for (const Case& c : cases) {
+    e2e::TempDir dir;
+    std::string mcs = mcs_text::image(bytes);
+    dir.write("x.mcs", withoutEnd(mcs) + c.tail);
+    e2e::RunResult run = promwork(dir, {"-1", "-i", "x.mcs", "-o", "y.hex"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(maskDates(run.err), kStart + "\nConverting MCS file [x.mcs] to HEX file [y.hex]" + c.report + kStopped);
+    // The queue still held the last 256 bytes; the 44 before them were written.
+    EXPECT_EQ(dir.read("y.hex"), hexLines(Bytes(bytes.begin(), bytes.begin() + 44)));
+  }
+}
+
+TEST(ReformatHex, CopiesNonBlankCharactersSixtyFourToALine) {
+  std::string digits64;
+  for (int i = 0; i < 64; ++i) digits64 += "0123456789abcdef"[i % 16];
+  std::string upper64 = digits64;
+  for (char& c : upper64) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  struct Case {
+    const char* name;
+    std::string in;
+    std::string out;
+  } cases[] = {
+      {"empty", "", "\n0"},
+      {"blanks only", " \n\t\r\n", "\n0"},
+      {"example", "0a1B 2c\n", "\n0A1B2C\n6"},
+      {"64 digits", digits64, "\n" + upper64 + "\n64"},
+      {"65 digits", digits64 + "\n7", "\n" + upper64 + "\n7\n65"},
+      {"any character", "x-- y!", "\nX--Y!\n5"},
+      // A byte 0xFF is a character like any other: the copy goes on.
+      {"byte 0xFF", "12\xff" "34\n56", "\n12\xff" "3456\n7"},
+  };
+  for (const Case& c : cases) {
+    e2e::TempDir dir;
+    dir.write("x.hex", c.in);
+    e2e::RunResult run = promwork(dir, {"-2", "-i", "x.hex", "-o", "y.hex"});
+    EXPECT_EQ(run.status, 0) << c.name;
+    EXPECT_EQ(dir.read("y.hex"), c.out) << c.name;
+    EXPECT_EQ(maskDates(run.err), kStart + "\nReformatting HEX file [x.hex] to new file [y.hex]" + kElapsed) << c.name;
+  }
+}
+
+TEST(ReformatHex, OutputReadBackAsHexTakesTheCountAsDigits) {
+  std::string digits64(64, 'a');
+  struct Case {
+    std::string in;
+    int status;
+    std::string mcs;
+    std::string console;  // the end of the console
+  } cases[] = {
+      // 64 digits and the count 64: one byte more, 0x64.
+      {digits64, 0, mcs_text::image([] { Bytes b(32, 0xAA); b.push_back(0x64); return b; }()), " " + kElapsed},
+      // 65 digits and the count 65: an odd number of digits.
+      {digits64 + "a", 1, ":020000020000FC\n", "Read half a byte\n" + kStopped},
+      // A 0xFF copied by -2 is rejected as a digit by -0.
+      {"12\xff" "3", 1, ":020000020000FC\n", "\nUnknown hex value [\xff]\n" + kStopped},
+  };
+  for (const Case& c : cases) {
+    e2e::TempDir dir;
+    dir.write("x.hex", c.in);
+    ASSERT_EQ(promwork(dir, {"-2", "-i", "x.hex", "-o", "y.hex"}).status, 0);
+    e2e::RunResult run = promwork(dir, {"-i", "y.hex", "-o", "y.mcs"});
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(dir.read("y.mcs"), c.mcs);
+    std::string console = maskDates(run.err);
+    ASSERT_GE(console.size(), c.console.size());
+    EXPECT_EQ(console.substr(console.size() - c.console.size()), c.console);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,270 @@
+// Record rewriting: checksums (-7), bit reversal (-8), rotation and the
+// pattern search (-9).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "e2e.h"
+#include "mcs_text.h"
+#include "promwork/convert/rewrite.h"
+
+namespace {
+
+using e2e::maskDates;
+using mcs_text::Bytes;
+using mcs_text::record;
+
+const std::string kStart =
+    "promwork(tm) Version 1.10 - (c) the promwork developers\nTolvan MCS/HEX Byte Data Utility\n\n<DATE>\n";
+const std::string kElapsed = "\nElapsed clock time = N seconds\n";
+const std::string kStopped = "*** Program stopped at <DATE>\n\n";
+
+e2e::RunResult promwork(const e2e::TempDir& dir, const std::vector<std::string>& args) {
+  return dir.run(e2e::promworkBin(), args);
+}
+
+std::string lines(const std::vector<std::string>& records) {
+  std::string text;
+  for (const std::string& r : records) text += r + "\n";
+  return text;
+}
+
+Bytes pseudoRandom(std::size_t n, std::uint32_t seed = 777) {
+  Bytes out(n);
+  for (std::uint8_t& b : out) {
+    seed = seed * 1103515245u + 12345u;
+    b = static_cast<std::uint8_t>(seed >> 16);
+  }
+  return out;
+}
+
+TEST(ByteHelpers, ReverseBits) {
+  struct Case {
+    std::uint8_t in, out;
+  } cases[] = {{0x01, 0x80}, {0x12, 0x48}, {0x0F, 0xF0}, {0xA5, 0xA5}, {0x00, 0x00}, {0xFF, 0xFF}, {0xC1, 0x83}};
+  for (const Case& c : cases) EXPECT_EQ(promwork::reverseBits(c.in), c.out) << int(c.in);
+  for (int b = 0; b < 256; ++b) {
+    auto byte = static_cast<std::uint8_t>(b);
+    ASSERT_EQ(promwork::reverseBits(promwork::reverseBits(byte)), byte);
+    for (int bit = 0; bit < 8; ++bit)
+      ASSERT_EQ((promwork::reverseBits(byte) >> (7 - bit)) & 1, (b >> bit) & 1) << b;
+  }
+}
+
+TEST(ByteHelpers, RotateLeft) {
+  struct Case {
+    std::uint8_t in;
+    int bits;
+    std::uint8_t out;
+  } cases[] = {{0x81, 1, 0x03}, {0xA5, 1, 0x4B}, {0xA5, 4, 0x5A}, {0x81, 0, 0x81}, {0x01, 7, 0x80}, {0x80, 7, 0x40}};
+  for (const Case& c : cases) EXPECT_EQ(promwork::rotateLeft(c.in, c.bits), c.out) << int(c.in) << " " << c.bits;
+  for (int b = 0; b < 256; ++b)
+    for (int n = 0; n < 8; ++n) {
+      auto byte = static_cast<std::uint8_t>(b);
+      ASSERT_EQ(promwork::rotateLeft(promwork::rotateLeft(byte, n), (8 - n) % 8), byte);
+      ASSERT_EQ(promwork::rotateLeft(promwork::rotateLeft(byte, n), 1), promwork::rotateLeft(byte, (n + 1) % 8));
+    }
+}
+
+TEST(ByteHelpers, PatternMatcher) {
+  const int kFound = promwork::kPatternFound;
+  // {state, next state after a 0, after a 1}
+  const int table[4][3] = {{0, 1, 0}, {1, 2, 0}, {2, 2, 3}, {3, kFound, 0}};
+  for (const auto& row : table) {
+    EXPECT_EQ(promwork::nextPatternState(row[0], 0), row[1]) << row[0];
+    EXPECT_EQ(promwork::nextPatternState(row[0], 1), row[2]) << row[0];
+  }
+}
+
+// -7 rewrites every record, repairing wrong checksums unless told not to test them.
+TEST(RecalcMcsChecksums, RepairsAndReports) {
+  const std::string input = lines({":020000020000FC", record(0, 0, {1, 2, 3}), ":03000300040506EA",
+                                   ":0000000000", ":00000001FF", ":0100100099FF"});
+  const std::string repaired = lines({":020000020000FC", record(0, 0, {1, 2, 3}), record(0, 3, {4, 5, 6}),
+                                      ":0000000000", ":00000001FF", record(0, 0x10, {0x99})});
+  const std::string heading = "\nVerifying and recalculating checksum of records in MCS file [x.mcs]";
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+    std::string mcs;
+    std::string console;
+  } cases[] = {
+      {"test", {}, repaired,
+       heading + "\n[Line 3]: Checksum mismatch: Specified [EA] != Computed [EB]\n" +
+           "\n[Line 6]: Checksum mismatch: Specified [FF] != Computed [56]\n"},
+      {"no test", {"-nochecksumtest"}, input, heading},
+  };
+  for (const Case& c : cases) {
+    e2e::TempDir dir;
+    dir.write("x.mcs", input);
+    std::vector<std::string> args = {"-7", "-i", "x.mcs", "-o", "y.mcs"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    e2e::RunResult run = promwork(dir, args);
+    EXPECT_EQ(run.status, 0) << c.name;
+    EXPECT_EQ(dir.read("y.mcs"), c.mcs) << c.name;
+    EXPECT_EQ(maskDates(run.err), kStart + c.console + kElapsed) << c.name;
+  }
+}
+
+TEST(RecalcMcsChecksums, WritesRecordsInTheirPlainForm) {
+  e2e::TempDir dir;
+  dir.write("x.mcs",
+            "-- a remark\r\n:02000002 0000fc -- the start\r\n\r\n:10000000\n 00010203 04050607\n"
+            "08090a0b0c0d0e0f\n78 :00000001ff");
+  e2e::RunResult run = promwork(dir, {"-7", "-i", "x.mcs", "-o", "y.mcs"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(dir.read("y.mcs"), lines({":020000020000FC", ":10000000000102030405060708090A0B0C0D0E0F78",
+                                      ":00000001FF"}));
+}
+
+TEST(ReverseMcsBytes, ReversesDataBytesOnly) {
+  e2e::TempDir dir;
+  const std::string input = lines({":020000040001F9", ":0100000001FE", ":03000003000000FA", ":00000001FF"});
+  dir.write("x.mcs", input);
+  e2e::RunResult run = promwork(dir, {"-8", "-i", "x.mcs", "-o", "y.mcs"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(dir.read("y.mcs"), lines({":020000040001F9", ":01000000807F", ":03000003000000FA", ":00000001FF"}));
+  EXPECT_EQ(maskDates(run.err), kStart + "\nReversing bytes in MCS file [x.mcs]" + kElapsed);
+  // Twice gives the input back.
+  ASSERT_EQ(promwork(dir, {"-8", "-i", "y.mcs", "-o", "z.mcs"}).status, 0);
+  EXPECT_EQ(dir.read("z.mcs"), input);
+}
+
+TEST(ReverseMcsBytes, DataChecksumsAreComputedAnewOthersAsTheReaderLeavesThem) {
+  const std::string input = lines({":020000040001F0", ":020000000102AA"});
+  struct Case {
+    std::vector<std::string> options;
+    std::string mcs;
+  } cases[] = {
+      {{}, lines({":020000040001F9", record(0, 0, {0x80, 0x40})})},
+      {{"-nochecksumtest"}, lines({":020000040001F0", record(0, 0, {0x80, 0x40})})},
+  };
+  for (const Case& c : cases) {
+    e2e::TempDir dir;
+    dir.write("x.mcs", input);
+    std::vector<std::string> args = {"-8", "-i", "x.mcs", "-o", "y.mcs"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    EXPECT_EQ(promwork(dir, args).status, 0);
+    EXPECT_EQ(dir.read("y.mcs"), c.mcs);
+  }
+}
+
+std::string rotateConsole(int bits, const std::string& result) {
+  return kStart + "\nLeft rotating bytes in MCS file [x.mcs] by [" + std::to_string(bits) + "] bit positions" +
+         "\nSearching for \"0010\" (LSB -> MSB) in rotated MCS file [y.mcs]\n" + result + kElapsed;
+}
+
+TEST(RotateMcsBytes, RotatesDataBytes) {
+  struct Case {
+    int bits;
+    std::string mcs;
+  } cases[] = {
+      {1, ":020000020000FC\n:0100000003FC\n:00000001FF\n"},
+      {0, ":020000020000FC\n:01000000817E\n:00000001FF\n"},
+      {4, ":020000020000FC\n:0100000018E7\n:00000001FF\n"},
+  };
+  for (const Case& c : cases) {
+    e2e::TempDir dir;
+    // The data record's checksum is wrong on purpose: it is computed anew.
+    dir.write("x.mcs", ":020000020000FC\n:0100000081AA\n:00000001FF\n");
+    e2e::RunResult run = promwork(dir, {"-9", std::to_string(c.bits), "-i", "x.mcs", "-o", "y.mcs"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(dir.read("y.mcs"), c.mcs) << c.bits;
+  }
+}
+
+TEST(RotateMcsBytes, SearchesTheRotatedFileAfterItsFirstEightBytes) {
+  Bytes ff8(8, 0xFF);
+  auto with = [&](Bytes head, const Bytes& tail) {
+    head.insert(head.end(), tail.begin(), tail.end());
+    return head;
+  };
+  struct Case {
+    const char* name;
+    int bits;
+    Bytes bytes;
+    std::string result;
+  } cases[] = {
+      {"ninth byte", 0, with(ff8, {0xF4}), "- Pattern \"0010\" found around byte [8]"},
+      {"after rotation", 4, with(ff8, {0x4F}), "- Pattern \"0010\" found around byte [8]"},
+      {"spans two bytes", 0, with(ff8, {0x3F, 0xFD, 0xFF}), "- Pattern \"0010\" found around byte [9]"},
+      {"reported in hex", 0, with(Bytes(26, 0xFF), {0xF4, 0xF4}), "- Pattern \"0010\" found around byte [1A]"},
+      {"only in the first eight bytes", 0, with({0xF4}, ff8), "- Pattern \"0010\" not found"},
+      {"starts before bit 64", 0, with(Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x3F}, {0xFD, 0xFF}),
+       "- Pattern \"0010\" not found"},
+      {"eight bytes", 0, Bytes(8, 0x00), "- Pattern \"0010\" not found"},
+      {"no data", 0, {}, "- Pattern \"0010\" not found"},
+  };
+  for (const Case& c : cases) {
+    e2e::TempDir dir;
+    dir.write("x.mcs", mcs_text::image(c.bytes, 0, 3));
+    e2e::RunResult run = promwork(dir, {"-9", std::to_string(c.bits), "-i", "x.mcs", "-o", "y.mcs"});
+    EXPECT_EQ(run.status, 0) << c.name;
+    EXPECT_EQ(maskDates(run.err), rotateConsole(c.bits, c.result)) << c.name;
+  }
+}
+
+TEST(Rewrite, ReaderErrorsStopAndKeepWhatWasWritten) {
+  struct Case {
+    std::string option;
+    std::string heading;
+  } cases[] = {
+      {"-7", "Verifying and recalculating checksum of records in MCS file [x.mcs]"},
+      {"-8", "Reversing bytes in MCS file [x.mcs]"},
+      {"-9", "Left rotating bytes in MCS file [x.mcs] by [0] bit positions"},
+  };
+  struct Input {
+    std::string tail;
+    std::string report;
+    std::string written;  // the output up to the stop
+  } inputs[] = {
+      {"Hello\n", "Error  : Invalid char [hello]; may not be an MCS file\n[x.mcs: line 3]:[Hello]\n", ""},
+      {":0100000401FA\n", "Error  : Rec type must have 2 data bytes\n[x.mcs: line 2]:[:]\n", ""},
+      {":01000000", "Error  : \nUnknown hex value [ ]\n[x.mcs: line 2]:[:]\n", ""},
+      {":0100000000FF\n:", "Error  : Invalid input file\n[x.mcs: line 3]:[:]\n", ":0100000000FF\n"},
+  };
+  for (const Case& c : cases) {
+    for (const Input& in : inputs) {
+      e2e::TempDir dir;
+      dir.write("x.mcs", ":020000020000FC\n" + in.tail);
+      std::vector<std::string> args = {c.option, "-i", "x.mcs", "-o", "y.mcs"};
+      if (c.option == "-9") args.insert(args.begin() + 1, "0");
+      e2e::RunResult run = promwork(dir, args);
+      EXPECT_EQ(run.status, 1) << c.option << in.tail;
+      EXPECT_EQ(maskDates(run.err), kStart + "\n" + c.heading + in.report + kStopped) << c.option << in.tail;
+      EXPECT_EQ(dir.read("y.mcs"), ":020000020000FC\n" + in.written) << c.option << in.tail;
+    }
+  }
+}
+
+// Files written by -7, -8 and -9 read back with a general Intel HEX reader.
+TEST(Rewrite, OutputsReadByObjcopy) {
+  Bytes bytes = pseudoRandom(70000);
+  std::string input = mcs_text::image(bytes, 0, 16);
+  // Spoil one checksum: -7 repairs it.
+  std::size_t line = input.find("\n:10002000") + 1;
+  std::size_t end = input.find('\n', line);
+  input[end - 1] = input[end - 1] == '0' ? '1' : '0';
+  struct Case {
+    std::vector<std::string> args;
+    Bytes expected;
+  } cases[] = {
+      {{"-7"}, bytes},
+      {{"-8"}, [&] { Bytes b = bytes; for (auto& x : b) x = promwork::reverseBits(x); return b; }()},
+      {{"-9", "3"}, [&] { Bytes b = bytes; for (auto& x : b) x = promwork::rotateLeft(x, 3); return b; }()},
+  };
+  for (const Case& c : cases) {
+    e2e::TempDir dir;
+    dir.write("x.mcs", input);
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"-i", "x.mcs", "-o", "y.mcs"});
+    ASSERT_EQ(promwork(dir, args).status, 0) << c.args[0];
+    bool ok = false;
+    EXPECT_EQ(e2e::objcopyToBinary(dir / "y.mcs", ok), std::string(c.expected.begin(), c.expected.end()))
+        << c.args[0];
+    EXPECT_TRUE(ok) << c.args[0];
+  }
+}
+
+}  // namespace
