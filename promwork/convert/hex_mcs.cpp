@@ -187,13 +187,14 @@ void convMcs2Hex(tf::Channel* input, tf::Channel& output) {
     RingBuffer queue(kQueueBytes);
     HexLineWriter hex(output);
     std::uint8_t byte = 0;
-    std::uint8_t run[kQueueBytes];
     std::uint8_t out[kQueueBytes];
-    while (getMcsByte(*input, byte) == 1) {
-      // This byte and the rest of its record at once.
-      run[0] = byte;
-      std::int32_t n = 1 + takeBufferedMcsBytes(run + 1, kQueueBytes - 1);
-      hex.put(out, static_cast<std::size_t>(queue.passBytes(run, n, out)));
+    const std::uint8_t* bytes = nullptr;
+    // The rest of each record at once, in pieces the queue can take.
+    while (std::int32_t n = getMcsBytes(*input, bytes)) {
+      for (std::int32_t piece; n > 0; n -= piece, bytes += piece) {
+        piece = std::min(n, static_cast<std::int32_t>(kQueueBytes));
+        hex.put(out, static_cast<std::size_t>(queue.passBytes(bytes, piece, out)));
+      }
     }
     std::size_t taken = 0;
     while (queue.popByte(byte) != 2) out[taken++] = byte;

@@ -125,17 +125,6 @@ std::int32_t getMcsBytes(tf::Channel& channel, const std::uint8_t*& bytes) {
   return n;
 }
 
-std::int32_t takeBufferedMcsBytes(std::uint8_t* out, std::int32_t max) {
-  McsRecord* stream = streamSlot().get();
-  if (stream == nullptr || stream->more == 0 || stream->cursor >= stream->count || max <= 0) return 0;
-  std::int32_t n = std::min(max, stream->count - stream->cursor);
-  std::copy_n(stream->data.begin() + stream->cursor, n, out);
-  stream->cursor += n;
-  stream->absAddress = static_cast<std::int32_t>(static_cast<std::uint32_t>(stream->absAddress) +
-                                                 static_cast<std::uint32_t>(n));
-  return n;
-}
-
 const McsRecord* mcsByteStream() { return streamSlot().get(); }
 
 void releaseMcsByteStream() { streamSlot().reset(); }

@@ -22,10 +22,6 @@ std::int32_t getMcsByte(tf::Channel& channel, std::uint8_t& byte);
 /// address of the last of them.
 std::int32_t getMcsBytes(tf::Channel& channel, const std::uint8_t*& bytes);
 
-/// Hands out up to `max` further bytes of the record the stream is in, as
-/// that many getMcsByte calls would, without reading another record.
-/// Returns how many it handed out (0 when that record is used up).
-std::int32_t takeBufferedMcsBytes(std::uint8_t* out, std::int32_t max);
 
 /// The stream's position (absAddress is the address of the last byte), or
 /// nullptr before the first getMcsByte.

@@ -192,31 +192,6 @@ TEST(ReadHexBlock, ErrorsLateInALongText) {
   }
 }
 
-TEST(TakeBufferedMcsBytes, HandsOutTheRestOfTheRecordLikeSingleBytes) {
-  using mcs_text::record;
-  BlockReader reader(record(0, 0x20, {1, 2, 3, 4, 5}) + "\n" + record(0, 0x100, {6, 7, 8}) + "\n:00000001FF\n");
-  tf::Channel& in = *reader.channel;
-  std::uint8_t byte = 0;
-  std::uint8_t run[8] = {};
-  EXPECT_EQ(promwork::takeBufferedMcsBytes(run, 8), 0);  // no stream yet
-  ASSERT_EQ(promwork::getMcsByte(in, byte), 1);
-  EXPECT_EQ(byte, 1);
-  EXPECT_EQ(promwork::takeBufferedMcsBytes(run, 2), 2);
-  EXPECT_EQ(run[1], 3);
-  EXPECT_EQ(promwork::mcsByteStream()->absAddress, 0x22);
-  EXPECT_EQ(promwork::takeBufferedMcsBytes(run, 8), 2);
-  EXPECT_EQ(run[1], 5);
-  EXPECT_EQ(promwork::mcsByteStream()->absAddress, 0x24);
-  EXPECT_EQ(promwork::takeBufferedMcsBytes(run, 8), 0);
-  ASSERT_EQ(promwork::getMcsByte(in, byte), 1);
-  EXPECT_EQ(byte, 6);
-  EXPECT_EQ(promwork::mcsByteStream()->absAddress, 0x100);
-  EXPECT_EQ(promwork::takeBufferedMcsBytes(run, 8), 2);
-  EXPECT_EQ(promwork::getMcsByte(in, byte), 0);
-  EXPECT_EQ(promwork::takeBufferedMcsBytes(run, 8), 0);
-  promwork::releaseMcsByteStream();
-}
-
 // -0 writes 32-byte records from address 0, an extended linear address
 // record before every further 64 KiB, and the end record; the console shows
 // the pages and the end address.
