@@ -8,6 +8,7 @@
 
 #include "cfgpeek/settings.h"
 #include "common/format.h"
+#include "common/hex_text.h"
 #include "common/messages.h"
 
 namespace cfgpeek {
@@ -24,17 +25,11 @@ constexpr std::size_t kPieceText = 24 * 1024;  // room the text of one piece nee
 // the HEX and COE text of a piece is shorter.
 static_assert((kPiece / kLineBytes + 1) * kLineText <= kPieceText && kPieceText <= kOutBlock);
 
-// Digit pairs and the character column, made once.
+// The character column, made once.
 struct Tables {
-  char hex[256][2];
   char shown[256];
   Tables() {
-    constexpr char digits[] = "0123456789ABCDEF";
-    for (int b = 0; b < 256; ++b) {
-      hex[b][0] = digits[b >> 4];
-      hex[b][1] = digits[b & 0xF];
-      shown[b] = (b >= 0x20 && b <= 0x7E) ? static_cast<char>(b) : '.';
-    }
+    for (int b = 0; b < 256; ++b) shown[b] = (b >= 0x20 && b <= 0x7E) ? static_cast<char>(b) : '.';
   }
 };
 
@@ -43,10 +38,7 @@ const Tables& tables() {
   return t;
 }
 
-inline char* putHex(char* out, unsigned char byte) {
-  std::memcpy(out, tables().hex[byte], 2);
-  return out + 2;
-}
+inline char* putHex(char* out, unsigned char byte) { return tf::putHexPair(out, byte); }
 
 // Text gathered into blocks and handed to the output channel whole.
 class OutBlock {

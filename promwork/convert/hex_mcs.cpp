@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/charinput.h"
+#include "common/hex_text.h"
 #include "common/format.h"
 #include "common/messages.h"
 #include "promwork/convert/ring_buffer.h"
@@ -14,20 +15,8 @@ namespace promwork {
 
 namespace {
 
-constexpr char kHexDigits[] = "0123456789ABCDEF";
 constexpr std::int32_t kHexBlock = 4096;
 
-// The two upper-case digits of every byte value.
-struct HexPairs {
-  char text[512];
-  constexpr HexPairs() : text() {
-    for (int b = 0; b < 256; ++b) {
-      text[2 * b] = kHexDigits[b >> 4];
-      text[2 * b + 1] = kHexDigits[b & 0xF];
-    }
-  }
-};
-constexpr HexPairs kHexPairs;
 constexpr std::int32_t kQueueBytes = 256;
 constexpr std::size_t kHexLineBytes = 32;
 constexpr std::size_t kReformatLine = 64;
@@ -114,7 +103,7 @@ class HexLineWriter {
     char* at = at_;
     std::size_t column = column_;
     for (std::size_t k = 0; k < n; ++k) {
-      std::memcpy(at, kHexPairs.text + 2 * bytes[k], 2);
+      tf::putHexPair(at, bytes[k]);
       at += 2;
       if (++column == kHexLineBytes) {
         *at++ = '\n';

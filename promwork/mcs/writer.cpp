@@ -4,30 +4,15 @@
 #include <cstring>
 
 #include "common/format.h"
+#include "common/hex_text.h"
 #include "common/messages.h"
 
 namespace promwork {
 
 namespace {
 
-constexpr char kHexDigits[] = "0123456789ABCDEF";
 
-// The two upper-case digits of every byte value.
-struct HexPairs {
-  char text[512];
-  constexpr HexPairs() : text() {
-    for (int b = 0; b < 256; ++b) {
-      text[2 * b] = kHexDigits[b >> 4];
-      text[2 * b + 1] = kHexDigits[b & 0xF];
-    }
-  }
-};
-constexpr HexPairs kHexPairs;
 
-inline char* putHexByte(char* out, unsigned value) {
-  std::memcpy(out, kHexPairs.text + 2 * (value & 0xFFu), 2);
-  return out + 2;
-}
 
 void showPage(std::uint32_t byteAddr) {
   tf::msgPrint(tf::strFormat("Byte addr [%010X] hex", byteAddr), 2, 1, 0);
@@ -40,16 +25,16 @@ std::size_t formatRecordLine(char* out, std::uint8_t count, std::uint16_t offset
   char* p = out;
   *p++ = ':';
   unsigned sum = count + (offset >> 8) + (offset & 0xFFu) + type;
-  p = putHexByte(p, count);
-  p = putHexByte(p, offset >> 8);
-  p = putHexByte(p, offset & 0xFFu);
-  p = putHexByte(p, type);
+  p = tf::putHexPair(p, count);
+  p = tf::putHexPair(p, offset >> 8);
+  p = tf::putHexPair(p, offset & 0xFFu);
+  p = tf::putHexPair(p, type);
   for (unsigned i = 0; i < count; ++i) {
     sum += data[i];
-    p = putHexByte(p, data[i]);
+    p = tf::putHexPair(p, data[i]);
   }
   unsigned computed = (256 - sum % 256) % 256;
-  p = putHexByte(p, checksum < 0 ? computed : static_cast<unsigned>(checksum));
+  p = tf::putHexPair(p, checksum < 0 ? computed : static_cast<unsigned>(checksum));
   *p++ = '\n';
   return static_cast<std::size_t>(p - out);
 }
