@@ -1,12 +1,336 @@
 #include "promwork/convert/numbers.h"
 
-#include "promwork/not_built.h"
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <limits>
+
+#include "common/charinput.h"
+#include "common/cmdline.h"
+#include "common/format.h"
+#include "common/messages.h"
+#include "promwork/convert/mcs_data.h"
+#include "promwork/convert/text_out.h"
+#include "promwork/mcs/writer.h"
 
 namespace promwork {
 
-void convMcs2Dec(tf::Channel*, tf::Channel&) { notBuiltYet("-3"); }
-void convDec2Mcs(tf::Channel*, tf::Channel&) { notBuiltYet("-4"); }
-void convMcs2Long(tf::Channel*, tf::Channel&, int) { notBuiltYet("-11/-13"); }
-void convLong2Mcs(tf::Channel*, tf::Channel&, int) { notBuiltYet("-12/-14"); }
+namespace {
+
+constexpr std::int32_t kBlockSize = 4096;
+
+// "%u\n" of every byte value.
+struct ByteLine {
+  char text[4];
+  std::uint8_t length;
+};
+
+constexpr std::array<ByteLine, 256> makeByteLines() {
+  std::array<ByteLine, 256> lines{};
+  for (unsigned value = 0; value < 256; ++value) {
+    ByteLine& line = lines[value];
+    std::uint8_t n = 0;
+    if (value >= 100) line.text[n++] = static_cast<char>('0' + value / 100);
+    if (value >= 10) line.text[n++] = static_cast<char>('0' + value / 10 % 10);
+    line.text[n++] = static_cast<char>('0' + value % 10);
+    line.text[n++] = '\n';
+    line.length = n;
+  }
+  return lines;
+}
+
+constexpr std::array<ByteLine, 256> kByteLines = makeByteLines();
+
+bool isBlank(unsigned char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+bool isDigit(unsigned char c) { return static_cast<unsigned>(c - '0') < 10u; }
+bool isHexChar(unsigned char c) { return hexValue(c) >= 0; }
+
+constexpr std::size_t kWindow = 256;
+constexpr std::size_t kDecimalMax = 19;  // digits that fit 64 bits
+
+// Reads the next token straight from the input's buffer when it is plain:
+// `minLength` to `maxLength` characters of the given class followed by
+// white space. Such a token is exactly what xParseData would deliver, with
+// the line count and the current character kept the same way. White space
+// before the token is consumed either way; anything else (punctuation,
+// comments, other characters, a token that runs up to the end of the input)
+// is left for xParseData.
+template <bool (*TokenChar)(unsigned char)>
+bool nextPlainToken(tf::Channel& input, std::size_t minLength, std::size_t maxLength,
+                    const char*& token, std::size_t& length) {
+  if (input.charTaken == 0) {
+    // A pushed-back blank would only be skipped again.
+    if (!isBlank(static_cast<unsigned char>(input.ch))) return false;
+    input.charTaken = 1;
+  }
+  std::size_t avail = 0;
+  const char* p = input.peek(kWindow, avail);
+  for (;;) {
+    std::size_t i = 0;
+    while (i < avail && isBlank(static_cast<unsigned char>(p[i]))) {
+      if (p[i] == '\n') ++input.line;
+      ++i;
+    }
+    if (i > 0) {
+      input.ch = static_cast<unsigned char>(p[i - 1]);
+      input.skip(i);
+    }
+    if (i < avail) {
+      p += i;
+      avail -= i;
+      // The window is short only near its end or the end of the input.
+      if (avail <= maxLength) p = input.peek(kWindow, avail);
+      break;
+    }
+    p = input.peek(kWindow, avail);
+    if (avail == 0) return false;
+  }
+  std::size_t n = 0;
+  std::size_t limit = std::min(avail, maxLength + 1);
+  while (n < limit && TokenChar(static_cast<unsigned char>(p[n]))) ++n;
+  if (n < minLength || n > maxLength || n >= avail || !isBlank(static_cast<unsigned char>(p[n])))
+    return false;
+  if (p[n] == '\n') ++input.line;
+  input.ch = static_cast<unsigned char>(p[n]);
+  input.skip(n + 1);
+  token = p;
+  length = n;
+  return true;
+}
+
+std::uint64_t decimalValue(const char* digits, std::size_t length) {
+  std::uint64_t value = 0;
+  for (std::size_t i = 0; i < length; ++i) value = value * 10 + static_cast<unsigned>(digits[i] - '0');
+  return value;
+}
+
+// Decimal digits up to the first other character, 0 without any, and
+// `limit` for anything larger.
+std::uint32_t digitsValue(const std::string& text, std::uint32_t limit) {
+  std::uint64_t value = 0;
+  for (char c : text) {
+    if (!isDigit(static_cast<unsigned char>(c))) break;
+    value = value * 10 + static_cast<unsigned>(c - '0');
+    if (value > limit) return limit;
+  }
+  return static_cast<std::uint32_t>(value);
+}
+
+// After xParseData: true when nothing but white space and comments was
+// left before the end of the input. A token that ran up to the very end is
+// a value like any other.
+bool inputExhausted(const tf::Channel& input) { return input.eof() && input.tokenKind == tf::kSpace; }
+
+void putWord(std::uint32_t word, std::int32_t& stored, McsRecord& block) {
+  std::uint8_t* out = block.data.data() + stored;
+  out[0] = static_cast<std::uint8_t>(word);
+  out[1] = static_cast<std::uint8_t>(word >> 8);
+  out[2] = static_cast<std::uint8_t>(word >> 16);
+  out[3] = static_cast<std::uint8_t>(word >> 24);
+  stored += 4;
+}
+
+std::uint32_t hexWord(tf::Channel& input) {
+  const std::string& token = input.token;
+  if (token.size() != 8)
+    tf::reportError(tf::strFormat("Hex input [%s]: must be 32 bits (8 hex chars)", token.c_str()), &input, 1);
+  std::uint32_t word = 0;
+  for (char c : token) {
+    int digit = hexValue(static_cast<unsigned char>(c));
+    if (digit < 0)
+      tf::reportError(tf::strFormat("[%s]: data must use hex chars only", token.c_str()), &input, 1);
+    word = word << 4 | static_cast<std::uint32_t>(digit);
+  }
+  return word;
+}
+
+std::uint32_t plainHexWord(const char* digits) {
+  std::uint32_t word = 0;
+  for (int i = 0; i < 8; ++i) word = word << 4 | static_cast<std::uint32_t>(hexValue(static_cast<unsigned char>(digits[i])));
+  return word;
+}
+
+// A decimal word: unsigned up to 4294967295, or after a minus token the
+// negative of the next token, down to -2147483648, in two's complement.
+std::uint32_t decimalWord(tf::Channel& input) {
+  if (input.token.empty() || input.token[0] != '-') return digitsValue(input.token, std::numeric_limits<std::uint32_t>::max());
+  tf::xParseData(input, 2);
+  return 0u - digitsValue(input.token, 0x80000000u);
+}
+
+char* putWordLine(char* out, std::uint32_t word, int numberFormat) {
+  if (numberFormat == 0) {
+    out = putHex8(out, word);
+  } else if (numberFormat == 2 && (word & 0x80000000u) != 0) {
+    *out++ = '-';
+    out = putDecimal(out, 0u - word);
+  } else {
+    out = putDecimal(out, word);
+  }
+  *out++ = '\n';
+  return out;
+}
+
+void openInput(tf::Channel& input) { input.attach(tf::openChannel(input.path, "r")); }
+
+}  // namespace
+
+void convMcs2Dec(tf::Channel* input, tf::Channel& output) {
+  tf::checkNull(input, "convMcs2Dec");
+  openInput(*input);
+  tf::msgPrint(tf::strFormat("Converting MCS file [%s] to unsigned byte file [%s]", input->path.c_str(),
+                             output.path.c_str()),
+               4, 1, 1);
+  std::int32_t bytes = 0;
+  {
+    TextOut text(output);
+    McsDataRecords records(*input);
+    while (records.next()) {
+      addByteCount(bytes, records.count(), *input);
+      const std::uint8_t* data = records.data();
+      char* p = text.reserve(static_cast<std::size_t>(records.count()) * sizeof(ByteLine::text));
+      for (std::int32_t i = 0; i < records.count(); ++i) {
+        const ByteLine& line = kByteLines[data[i]];
+        std::memcpy(p, line.text, sizeof line.text);
+        p += line.length;
+      }
+      text.commit(p);
+    }
+  }
+  tf::msgPrint(tf::strFormat("MCS file [%s] has [%ld] bytes", input->path.c_str(), static_cast<long>(bytes)), 4, 1,
+               1);
+  tf::closeChannel(*input);
+}
+
+void convMcs2Long(tf::Channel* input, tf::Channel& output, int numberFormat) {
+  tf::checkNull(input, "convMcs2Long");
+  openInput(*input);
+  tf::msgPrint(tf::strFormat("Converting MCS file [%s] to unsigned 32-bit hex file [%s]", input->path.c_str(),
+                             output.path.c_str()),
+               20, 1, 1);
+  std::int32_t bytes = 0;
+  std::int32_t words = 0;
+  {
+    TextOut text(output);
+    std::uint32_t word = 0;
+    int held = 0;  // bytes of `word` so far; a full word waits for the next byte
+    McsDataRecords records(*input);
+    while (records.next()) {
+      addByteCount(bytes, records.count(), *input);
+      const std::uint8_t* data = records.data();
+      for (std::int32_t i = 0; i < records.count(); ++i) {
+        if (held == 4) {
+          text.commit(putWordLine(text.reserve(16), word, numberFormat));
+          ++words;
+          word = 0;
+          held = 0;
+        }
+        word |= static_cast<std::uint32_t>(data[i]) << (8 * held);
+        ++held;
+      }
+    }
+    if (held > 0) {
+      text.commit(putWordLine(text.reserve(16), word, numberFormat));
+      ++words;
+    }
+  }
+  tf::msgPrint(tf::strFormat("MCS file [%s] has [%ld] words/[%ld] bytes", input->path.c_str(),
+                             static_cast<long>(words), static_cast<long>(bytes)),
+               4, 1, 1);
+  tf::closeChannel(*input);
+}
+
+std::int32_t readDecBlock(tf::Channel& input, McsRecord& block) {
+  if (input.eof()) return 0;
+  std::int32_t stored = 0;
+  while (stored < block.count) {
+    const char* digits = nullptr;
+    std::size_t length = 0;
+    std::uint64_t value = 0;
+    if (nextPlainToken<isDigit>(input, 1, kDecimalMax, digits, length)) {
+      value = std::min<std::uint64_t>(decimalValue(digits, length), std::numeric_limits<std::int32_t>::max());
+    } else {
+      tf::xParseData(input, 2);
+      if (inputExhausted(input)) break;
+      value = static_cast<std::uint32_t>(tf::parseDecimal(input.token));
+    }
+    block.data[static_cast<std::size_t>(stored++)] = static_cast<std::uint8_t>(value);
+    if (input.eof()) break;  // that value ran up to the end of the input
+  }
+  if (stored < block.count) block.count = stored;
+  return 1;
+}
+
+std::int32_t readLongBlock(tf::Channel& input, McsRecord& block, int numberFormat) {
+  if (input.eof()) return 0;
+  std::int32_t stored = 0;
+  while (block.count - stored >= 4) {
+    const char* digits = nullptr;
+    std::size_t length = 0;
+    std::uint32_t word = 0;
+    if (numberFormat == 0) {
+      if (nextPlainToken<isHexChar>(input, 8, 8, digits, length)) {
+        word = plainHexWord(digits);
+      } else {
+        tf::xParseData(input, 2);
+        if (inputExhausted(input)) break;
+        word = hexWord(input);
+      }
+    } else {
+      if (nextPlainToken<isDigit>(input, 1, kDecimalMax, digits, length)) {
+        word = static_cast<std::uint32_t>(
+            std::min<std::uint64_t>(decimalValue(digits, length), std::numeric_limits<std::uint32_t>::max()));
+      } else {
+        tf::xParseData(input, 2);
+        if (inputExhausted(input)) break;
+        word = decimalWord(input);
+      }
+    }
+    putWord(word, stored, block);
+    if (input.eof()) break;  // that value ran up to the end of the input
+  }
+  if (stored < block.count) block.count = stored;
+  return 1;
+}
+
+void convDec2Mcs(tf::Channel* input, tf::Channel& output) {
+  tf::checkNull(input, "convDec2Mcs");
+  McsWriter writer;
+  McsRecord block;
+  block.count = kBlockSize;
+  block.data.assign(kBlockSize, 0);
+  openInput(*input);
+  tf::msgPrint(tf::strFormat("Converting unsigned byte file [%s] to MCS format [%s]", input->path.c_str(),
+                             output.path.c_str()),
+               4, 1, 1);
+  writeMcsStart(output);
+  while (readDecBlock(*input, block) == 1)
+    for (std::int32_t i = 0; i < block.count; ++i) putMcsByte(output, block.data[static_cast<std::size_t>(i)], writer);
+  tf::closeChannel(*input);
+  flushMcsRecord(output, writer);
+  writeMcsEof(&output);
+  tf::msgPrint(" ", 4, 1, 1);
+}
+
+void convLong2Mcs(tf::Channel* input, tf::Channel& output, int numberFormat) {
+  tf::checkNull(input, "convLong2Mcs");
+  McsWriter writer;
+  McsRecord block;
+  block.count = kBlockSize;
+  block.data.assign(kBlockSize, 0);
+  openInput(*input);
+  tf::msgPrint(tf::strFormat("Converting unsigned 32-bit hex file [%s] to MCS file [%s]", input->path.c_str(),
+                             output.path.c_str()),
+               20, 1, 1);
+  writeMcsStart(output);
+  while (readLongBlock(*input, block, numberFormat) == 1)
+    for (std::int32_t i = 0; i < block.count; ++i) putMcsByte(output, block.data[static_cast<std::size_t>(i)], writer);
+  tf::closeChannel(*input);
+  flushMcsRecord(output, writer);
+  writeMcsEof(&output);
+  tf::msgPrint(" ", 4, 1, 1);
+}
 
 }  // namespace promwork
