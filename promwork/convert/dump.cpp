@@ -1,6 +1,7 @@
 #include "promwork/convert/dump.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -18,6 +19,26 @@ namespace promwork {
 namespace {
 
 constexpr std::int32_t kHexBlockSize = 4096;
+
+// Each byte's two lower-case digits and its character in the column.
+struct HexPair {
+  char digits[2];
+};
+
+constexpr std::array<HexPair, 256> makePairs() {
+  std::array<HexPair, 256> pairs{};
+  for (unsigned byte = 0; byte < 256; ++byte) pairs[byte] = {{kLowerHex[byte >> 4], kLowerHex[byte & 15]}};
+  return pairs;
+}
+
+constexpr std::array<char, 256> makeShown() {
+  std::array<char, 256> shown{};
+  for (unsigned byte = 0; byte < 256; ++byte) shown[byte] = byte >= 0x20 && byte <= 0x7E ? static_cast<char>(byte) : '.';
+  return shown;
+}
+
+constexpr std::array<HexPair, 256> kPairs = makePairs();
+constexpr std::array<char, 256> kShown = makeShown();
 constexpr std::int32_t kMaxIndex = std::numeric_limits<std::int32_t>::max();
 
 // The dump of one input: 16 bytes to a line in four groups of hexadecimal
@@ -95,6 +116,12 @@ class AsciiDump {
   void put(const std::uint8_t* bytes, std::size_t n) {
     while (n > 0) {
       if (b_ == 16) closeLine();
+      if (b_ == 0 && n >= 16) {  // a whole line
+        putLine(bytes);
+        bytes += 16;
+        n -= 16;
+        continue;
+      }
       std::size_t now = std::min(n, static_cast<std::size_t>(16 - b_));
       char* p = out_.reserve(64);
       std::size_t k = 0;
@@ -120,9 +147,36 @@ class AsciiDump {
   }
 
   char* putByte(char* p, std::uint8_t byte) {
-    column_[columnLength_++] = byte >= 0x20 && byte <= 0x7E ? static_cast<char>(byte) : '.';
+    column_[columnLength_++] = kShown[byte];
     ++b_;
-    return putHex2(p, byte, kLowerHex);
+    std::memcpy(p, kPairs[byte].digits, 2);
+    return p + 2;
+  }
+
+  // The 16 bytes of a line that starts with the first of them.
+  void putLine(const std::uint8_t* bytes) {
+    char* p = out_.reserve(64);
+    std::memcpy(p, "\n[", 2);
+    p = putHex8(p + 2, static_cast<std::uint32_t>(j_));
+    std::memcpy(p, "h]: ", 4);
+    p += 4;
+    char* c = column_;
+    for (int group = 0; group < 4; ++group) {
+      if (group > 0) {
+        *p++ = ' ';
+        *c++ = ' ';
+      }
+      for (int i = 0; i < 4; ++i) {
+        std::uint8_t byte = bytes[4 * group + i];
+        std::memcpy(p, kPairs[byte].digits, 2);
+        p += 2;
+        *c++ = kShown[byte];
+      }
+    }
+    out_.commit(p);
+    columnLength_ = static_cast<int>(c - column_);
+    b_ = 16;
+    j_ += 16;
   }
 
   void closeLine() {

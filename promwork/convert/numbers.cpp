@@ -45,65 +45,91 @@ bool isBlank(unsigned char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 bool isDigit(unsigned char c) { return static_cast<unsigned>(c - '0') < 10u; }
-bool isHexChar(unsigned char c) { return hexValue(c) >= 0; }
 
-constexpr std::size_t kWindow = 256;
+// The value of a plain token, digit by digit; add() refuses a non-digit.
+// More digits than a token may hold only wrap the value of a token that is
+// refused for its length.
+struct DecimalDigits {
+  std::uint64_t value = 0;
+  bool add(unsigned char c) {
+    unsigned digit = static_cast<unsigned>(c - '0');
+    if (digit >= 10) return false;
+    value = value * 10 + digit;
+    return true;
+  }
+};
+
+struct HexDigits {
+  std::uint32_t value = 0;
+  bool add(unsigned char c) {
+    int digit = hexValue(c);
+    if (digit < 0) return false;
+    value = value << 4 | static_cast<std::uint32_t>(digit);
+    return true;
+  }
+};
+
+constexpr std::size_t kWindow = 4096;
 constexpr std::size_t kDecimalMax = 19;  // digits that fit 64 bits
 
-// Reads the next token straight from the input's buffer when it is plain:
-// `minLength` to `maxLength` characters of the given class followed by
-// white space. Such a token is exactly what xParseData would deliver, with
-// the line count and the current character kept the same way. White space
-// before the token is consumed either way; anything else (punctuation,
-// comments, other characters, a token that runs up to the end of the input)
-// is left for xParseData.
-template <bool (*TokenChar)(unsigned char)>
-bool nextPlainToken(tf::Channel& input, std::size_t minLength, std::size_t maxLength,
-                    const char*& token, std::size_t& length) {
+// Reads tokens straight from the input's buffer for as long as they are
+// plain: `minLength` to `maxLength` digits (as `Digits` reads them) followed
+// by white space. Such a token is exactly what xParseData would deliver, and
+// the line count and the current character are kept the same way. Hands
+// each token to `take` and returns how many it took, at most `maxTokens`.
+// It stops in front of anything else (punctuation, comments, other
+// characters, a token that runs up to the end of the input), which is left
+// for xParseData; white space before it is consumed.
+template <class Digits, class Take>
+std::size_t takePlainTokens(tf::Channel& input, std::size_t maxTokens, std::size_t minLength,
+                            std::size_t maxLength, Take take) {
   if (input.charTaken == 0) {
     // A pushed-back blank would only be skipped again.
-    if (!isBlank(static_cast<unsigned char>(input.ch))) return false;
+    if (!isBlank(static_cast<unsigned char>(input.ch))) return 0;
     input.charTaken = 1;
   }
+  std::int32_t line = input.line;
   std::size_t avail = 0;
   const char* p = input.peek(kWindow, avail);
-  for (;;) {
-    std::size_t i = 0;
-    while (i < avail && isBlank(static_cast<unsigned char>(p[i]))) {
-      if (p[i] == '\n') ++input.line;
-      ++i;
+  bool atEnd = avail < kWindow;  // the window holds the rest of the input
+  std::size_t k = 0;
+  auto consume = [&] {
+    if (k > 0) {
+      input.ch = static_cast<unsigned char>(p[k - 1]);
+      input.skip(k);
     }
-    if (i > 0) {
-      input.ch = static_cast<unsigned char>(p[i - 1]);
-      input.skip(i);
+  };
+  std::size_t taken = 0;
+  while (taken < maxTokens) {
+    if (!atEnd && avail - k <= maxLength + 1) {  // the next token may run past the window
+      consume();
+      p = input.peek(kWindow, avail);
+      atEnd = avail < kWindow;
+      k = 0;
     }
-    if (i < avail) {
-      p += i;
-      avail -= i;
-      // The window is short only near its end or the end of the input.
-      if (avail <= maxLength) p = input.peek(kWindow, avail);
+    while (k < avail && isBlank(static_cast<unsigned char>(p[k]))) {
+      if (p[k] == '\n') ++line;
+      ++k;
+    }
+    if (!atEnd && avail - k <= maxLength + 1) continue;
+    if (k == avail) break;
+    std::size_t start = k;
+    std::size_t limit = std::min(avail, start + maxLength + 1);
+    Digits digits;
+    while (k < limit && digits.add(static_cast<unsigned char>(p[k]))) ++k;
+    std::size_t length = k - start;
+    if (length < minLength || length > maxLength || k == avail || !isBlank(static_cast<unsigned char>(p[k]))) {
+      k = start;
       break;
     }
-    p = input.peek(kWindow, avail);
-    if (avail == 0) return false;
+    if (p[k] == '\n') ++line;
+    ++k;
+    take(digits.value);
+    ++taken;
   }
-  std::size_t n = 0;
-  std::size_t limit = std::min(avail, maxLength + 1);
-  while (n < limit && TokenChar(static_cast<unsigned char>(p[n]))) ++n;
-  if (n < minLength || n > maxLength || n >= avail || !isBlank(static_cast<unsigned char>(p[n])))
-    return false;
-  if (p[n] == '\n') ++input.line;
-  input.ch = static_cast<unsigned char>(p[n]);
-  input.skip(n + 1);
-  token = p;
-  length = n;
-  return true;
-}
-
-std::uint64_t decimalValue(const char* digits, std::size_t length) {
-  std::uint64_t value = 0;
-  for (std::size_t i = 0; i < length; ++i) value = value * 10 + static_cast<unsigned>(digits[i] - '0');
-  return value;
+  consume();
+  input.line = line;
+  return taken;
 }
 
 // Decimal digits up to the first other character, 0 without any, and
@@ -143,12 +169,6 @@ std::uint32_t hexWord(tf::Channel& input) {
       tf::reportError(tf::strFormat("[%s]: data must use hex chars only", token.c_str()), &input, 1);
     word = word << 4 | static_cast<std::uint32_t>(digit);
   }
-  return word;
-}
-
-std::uint32_t plainHexWord(const char* digits) {
-  std::uint32_t word = 0;
-  for (int i = 0; i < 8; ++i) word = word << 4 | static_cast<std::uint32_t>(hexValue(static_cast<unsigned char>(digits[i])));
   return word;
 }
 
@@ -245,18 +265,16 @@ void convMcs2Long(tf::Channel* input, tf::Channel& output, int numberFormat) {
 std::int32_t readDecBlock(tf::Channel& input, McsRecord& block) {
   if (input.eof()) return 0;
   std::int32_t stored = 0;
+  std::uint8_t* out = block.data.data();
+  auto takeByte = [&](std::uint64_t value) {
+    out[stored++] = static_cast<std::uint8_t>(std::min<std::uint64_t>(value, std::numeric_limits<std::int32_t>::max()));
+  };
   while (stored < block.count) {
-    const char* digits = nullptr;
-    std::size_t length = 0;
-    std::uint64_t value = 0;
-    if (nextPlainToken<isDigit>(input, 1, kDecimalMax, digits, length)) {
-      value = std::min<std::uint64_t>(decimalValue(digits, length), std::numeric_limits<std::int32_t>::max());
-    } else {
-      tf::xParseData(input, 2);
-      if (inputExhausted(input)) break;
-      value = static_cast<std::uint32_t>(tf::parseDecimal(input.token));
-    }
-    block.data[static_cast<std::size_t>(stored++)] = static_cast<std::uint8_t>(value);
+    takePlainTokens<DecimalDigits>(input, static_cast<std::size_t>(block.count - stored), 1, kDecimalMax, takeByte);
+    if (stored == block.count) break;
+    tf::xParseData(input, 2);
+    if (inputExhausted(input)) break;
+    out[stored++] = static_cast<std::uint8_t>(tf::parseDecimal(input.token));
     if (input.eof()) break;  // that value ran up to the end of the input
   }
   if (stored < block.count) block.count = stored;
@@ -266,29 +284,21 @@ std::int32_t readDecBlock(tf::Channel& input, McsRecord& block) {
 std::int32_t readLongBlock(tf::Channel& input, McsRecord& block, int numberFormat) {
   if (input.eof()) return 0;
   std::int32_t stored = 0;
+  auto takeHex = [&](std::uint32_t word) { putWord(word, stored, block); };
+  auto takeDecimal = [&](std::uint64_t value) {
+    putWord(static_cast<std::uint32_t>(std::min<std::uint64_t>(value, std::numeric_limits<std::uint32_t>::max())), stored,
+            block);
+  };
   while (block.count - stored >= 4) {
-    const char* digits = nullptr;
-    std::size_t length = 0;
-    std::uint32_t word = 0;
-    if (numberFormat == 0) {
-      if (nextPlainToken<isHexChar>(input, 8, 8, digits, length)) {
-        word = plainHexWord(digits);
-      } else {
-        tf::xParseData(input, 2);
-        if (inputExhausted(input)) break;
-        word = hexWord(input);
-      }
-    } else {
-      if (nextPlainToken<isDigit>(input, 1, kDecimalMax, digits, length)) {
-        word = static_cast<std::uint32_t>(
-            std::min<std::uint64_t>(decimalValue(digits, length), std::numeric_limits<std::uint32_t>::max()));
-      } else {
-        tf::xParseData(input, 2);
-        if (inputExhausted(input)) break;
-        word = decimalWord(input);
-      }
-    }
-    putWord(word, stored, block);
+    const auto room = static_cast<std::size_t>((block.count - stored) / 4);
+    if (numberFormat == 0)
+      takePlainTokens<HexDigits>(input, room, 8, 8, takeHex);
+    else
+      takePlainTokens<DecimalDigits>(input, room, 1, kDecimalMax, takeDecimal);
+    if (block.count - stored < 4) break;
+    tf::xParseData(input, 2);
+    if (inputExhausted(input)) break;
+    putWord(numberFormat == 0 ? hexWord(input) : decimalWord(input), stored, block);
     if (input.eof()) break;  // that value ran up to the end of the input
   }
   if (stored < block.count) block.count = stored;

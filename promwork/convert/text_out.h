@@ -44,7 +44,7 @@ class TextOut {
     used_ = 0;
   }
 
-  static constexpr std::size_t kSize = 64 * 1024;
+  static constexpr std::size_t kSize = 128 * 1024;
 
  private:
   tf::Channel& output_;
