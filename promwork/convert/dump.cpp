@@ -55,12 +55,14 @@ class AsciiDump {
   bool heading(const char* fileKind, const std::string& path) {
     if (readCount_ < 0) {
       out_.append(tf::strFormat("Converting all bytes in %s file [%s] to ASCII", fileKind, path.c_str()).c_str());
+      active_ = true;
       return true;
     }
     out_.append(tf::strFormat("Converting [%ld] bytes from addr [%ld] in %s file [%s] to ASCII",
                               static_cast<long>(readCount_), static_cast<long>(readStart_), fileKind, path.c_str())
                     .c_str());
-    return readStart_ >= 0;
+    active_ = readStart_ >= 0;
+    return active_;
   }
 
   // Takes the next `n` bytes of the input; false once the range is done and
@@ -90,8 +92,10 @@ class AsciiDump {
     return k + m == n;
   }
 
-  // Completes the last line and writes the summary.
+  // Completes the last line and writes the summary (nothing after a
+  // heading that ended the dump).
   void finish() {
+    if (!active_) return;
     if (b_ > 0) {
       char* p = out_.reserve(64);
       for (int q = b_; q < 16; ++q) {
@@ -198,6 +202,7 @@ class AsciiDump {
   int b_ = 0;           // bytes on the line being built
   char column_[19] = {};
   int columnLength_ = 0;
+  bool active_ = false;
 };
 
 bool isBlank(char c) {
@@ -275,10 +280,9 @@ void convHex2Ascii(tf::Channel* input, tf::Channel& output) {
     HexBlockReader reader;
     while (reader.read(*input, block) == 1)
       if (!dump.take(block.data.data(), static_cast<std::size_t>(block.count), *input)) break;
-    tf::closeChannel(*input);
-    dump.finish();
   }
   tf::closeChannel(*input);
+  dump.finish();
 }
 
 void convMcs2Ascii(tf::Channel* input, tf::Channel& output) {
@@ -294,10 +298,9 @@ void convMcs2Ascii(tf::Channel* input, tf::Channel& output) {
     McsDataRecords records(*input);
     while (records.next())
       if (!dump.take(records.data(), static_cast<std::size_t>(records.count()), *input)) break;
-    tf::closeChannel(*input);
-    dump.finish();
   }
   tf::closeChannel(*input);
+  dump.finish();
 }
 
 }  // namespace promwork

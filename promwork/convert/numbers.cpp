@@ -72,6 +72,14 @@ struct HexDigits {
 constexpr std::size_t kWindow = 4096;
 constexpr std::size_t kDecimalMax = 19;  // digits that fit 64 bits
 
+// One more line feed read; a line number that would not fit stops the run.
+void countLine(std::int32_t& line, tf::Channel& input) {
+  if (line == std::numeric_limits<std::int32_t>::max())
+    tf::reportError(tf::strFormat("(promwork) [%s] holds more than %ld lines", input.path.c_str(),
+                                  static_cast<long>(std::numeric_limits<std::int32_t>::max())));
+  ++line;
+}
+
 // Reads tokens straight from the input's buffer for as long as they are
 // plain: `minLength` to `maxLength` digits (as `Digits` reads them) followed
 // by white space. Such a token is exactly what xParseData would deliver, and
@@ -108,7 +116,7 @@ std::size_t takePlainTokens(tf::Channel& input, std::size_t maxTokens, std::size
       k = 0;
     }
     while (k < avail && isBlank(static_cast<unsigned char>(p[k]))) {
-      if (p[k] == '\n') ++line;
+      if (p[k] == '\n') countLine(line, input);
       ++k;
     }
     if (!atEnd && avail - k <= maxLength + 1) continue;
@@ -122,7 +130,7 @@ std::size_t takePlainTokens(tf::Channel& input, std::size_t maxTokens, std::size
       k = start;
       break;
     }
-    if (p[k] == '\n') ++line;
+    if (p[k] == '\n') countLine(line, input);
     ++k;
     take(digits.value);
     ++taken;
@@ -175,7 +183,8 @@ std::uint32_t hexWord(tf::Channel& input) {
 // A decimal word: unsigned up to 4294967295, or after a minus token the
 // negative of the next token, down to -2147483648, in two's complement.
 std::uint32_t decimalWord(tf::Channel& input) {
-  if (input.token.empty() || input.token[0] != '-') return digitsValue(input.token, std::numeric_limits<std::uint32_t>::max());
+  if (input.token.empty() || input.token[0] != '-')
+    return digitsValue(input.token, std::numeric_limits<std::uint32_t>::max());
   tf::xParseData(input, 2);
   return 0u - digitsValue(input.token, 0x80000000u);
 }
