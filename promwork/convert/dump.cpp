@@ -1,10 +1,306 @@
 #include "promwork/convert/dump.h"
 
-#include "promwork/not_built.h"
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+#include "common/format.h"
+#include "common/messages.h"
+#include "promwork/convert/hex_mcs.h"
+#include "promwork/convert/mcs_data.h"
+#include "promwork/convert/text_out.h"
+#include "promwork/mcs/record.h"
+#include "promwork/settings.h"
 
 namespace promwork {
 
-void convHex2Ascii(tf::Channel*, tf::Channel&) { notBuiltYet("-5"); }
-void convMcs2Ascii(tf::Channel*, tf::Channel&) { notBuiltYet("-6"); }
+namespace {
+
+constexpr std::int32_t kHexBlockSize = 4096;
+
+// Each byte's two lower-case digits and its character in the column.
+struct HexPair {
+  char digits[2];
+};
+
+constexpr std::array<HexPair, 256> makePairs() {
+  std::array<HexPair, 256> pairs{};
+  for (unsigned byte = 0; byte < 256; ++byte) pairs[byte] = {{kLowerHex[byte >> 4], kLowerHex[byte & 15]}};
+  return pairs;
+}
+
+constexpr std::array<char, 256> makeShown() {
+  std::array<char, 256> shown{};
+  for (unsigned byte = 0; byte < 256; ++byte) shown[byte] = byte >= 0x20 && byte <= 0x7E ? static_cast<char>(byte) : '.';
+  return shown;
+}
+
+constexpr std::array<HexPair, 256> kPairs = makePairs();
+constexpr std::array<char, 256> kShown = makeShown();
+constexpr std::int32_t kMaxIndex = std::numeric_limits<std::int32_t>::max();
+
+// The dump of one input: 16 bytes to a line in four groups of hexadecimal
+// digits, then the same bytes as characters. It is fed the input's bytes in
+// order and writes each line as its bytes arrive; a full line is closed by
+// the byte after it (or by finish()).
+class AsciiDump {
+ public:
+  AsciiDump(tf::Channel& output, const RunSettings& settings)
+      : out_(output), readCount_(settings.readCount), readStart_(settings.readStart) {}
+
+  // Writes the heading; false when the range's start is negative and nothing
+  // more is to be written.
+  bool heading(const char* fileKind, const std::string& path) {
+    if (readCount_ < 0) {
+      out_.append(tf::strFormat("Converting all bytes in %s file [%s] to ASCII", fileKind, path.c_str()).c_str());
+      active_ = true;
+      return true;
+    }
+    out_.append(tf::strFormat("Converting [%ld] bytes from addr [%ld] in %s file [%s] to ASCII",
+                              static_cast<long>(readCount_), static_cast<long>(readStart_), fileKind, path.c_str())
+                    .c_str());
+    active_ = readStart_ >= 0;
+    return active_;
+  }
+
+  // Takes the next `n` bytes of the input; false once the range is done and
+  // no further byte is to be read.
+  bool take(const std::uint8_t* bytes, std::size_t n, tf::Channel& input) {
+    if (readStart_ == -1) {
+      std::size_t room = static_cast<std::size_t>(kMaxIndex - j_);
+      if (n <= room) {
+        put(bytes, n);
+        return true;
+      }
+      put(bytes, room);
+      std::int32_t count = j_;
+      addByteCount(count, 1, input);  // stops the run: the index would not fit
+    }
+    std::size_t k = 0;
+    if (j_ < readStart_) {  // bytes before the range are read and passed over
+      k = std::min(n, static_cast<std::size_t>(readStart_ - j_));
+      j_ += static_cast<std::int32_t>(k);
+      if (k == n) return true;
+    }
+    // The sum was checked against overflow before the dump began.
+    const std::int32_t end = readStart_ + readCount_;
+    if (j_ >= end) return false;
+    std::size_t m = std::min(n - k, static_cast<std::size_t>(end - j_));
+    put(bytes + k, m);
+    return k + m == n;
+  }
+
+  // Completes the last line and writes the summary (nothing after a
+  // heading that ended the dump).
+  void finish() {
+    if (!active_) return;
+    if (b_ > 0) {
+      char* p = out_.reserve(64);
+      for (int q = b_; q < 16; ++q) {
+        if (q == 4 || q == 8 || q == 12) {
+          *p++ = ' ';
+          column_[columnLength_++] = ' ';
+        }
+        *p++ = '.';
+        *p++ = '+';
+        column_[columnLength_++] = '-';
+      }
+      out_.commit(p);
+      closeLine();
+      out_.append("\n", 1);
+    }
+    out_.append(tf::strFormat("==> Processed [%ld] bytes\n", static_cast<long>(readCount_ >= 0 ? readCount_ : j_))
+                    .c_str());
+  }
+
+ private:
+  // Dumps `n` bytes, j_ counting them.
+  void put(const std::uint8_t* bytes, std::size_t n) {
+    while (n > 0) {
+      if (b_ == 16) closeLine();
+      if (b_ == 0 && n >= 16) {  // a whole line
+        putLine(bytes);
+        bytes += 16;
+        n -= 16;
+        continue;
+      }
+      std::size_t now = std::min(n, static_cast<std::size_t>(16 - b_));
+      char* p = out_.reserve(64);
+      std::size_t k = 0;
+      if (b_ == 0) {
+        std::memcpy(p, "\n[", 2);
+        p = putHex8(p + 2, static_cast<std::uint32_t>(j_));
+        std::memcpy(p, "h]: ", 4);
+        p += 4;
+        p = putByte(p, bytes[k++]);
+      }
+      for (; k < now; ++k) {
+        if ((b_ & 3) == 0) {
+          *p++ = ' ';
+          column_[columnLength_++] = ' ';
+        }
+        p = putByte(p, bytes[k]);
+      }
+      out_.commit(p);
+      j_ += static_cast<std::int32_t>(now);
+      bytes += now;
+      n -= now;
+    }
+  }
+
+  char* putByte(char* p, std::uint8_t byte) {
+    column_[columnLength_++] = kShown[byte];
+    ++b_;
+    std::memcpy(p, kPairs[byte].digits, 2);
+    return p + 2;
+  }
+
+  // The 16 bytes of a line that starts with the first of them.
+  void putLine(const std::uint8_t* bytes) {
+    char* p = out_.reserve(64);
+    std::memcpy(p, "\n[", 2);
+    p = putHex8(p + 2, static_cast<std::uint32_t>(j_));
+    std::memcpy(p, "h]: ", 4);
+    p += 4;
+    char* c = column_;
+    for (int group = 0; group < 4; ++group) {
+      if (group > 0) {
+        *p++ = ' ';
+        *c++ = ' ';
+      }
+      for (int i = 0; i < 4; ++i) {
+        std::uint8_t byte = bytes[4 * group + i];
+        std::memcpy(p, kPairs[byte].digits, 2);
+        p += 2;
+        *c++ = kShown[byte];
+      }
+    }
+    out_.commit(p);
+    columnLength_ = static_cast<int>(c - column_);
+    b_ = 16;
+    j_ += 16;
+  }
+
+  void closeLine() {
+    char* p = out_.reserve(40);
+    std::memcpy(p, " |=> [  ", 8);
+    p += 8;
+    std::memcpy(p, column_, static_cast<std::size_t>(columnLength_));
+    p += columnLength_;
+    std::memcpy(p, "  ]", 3);
+    out_.commit(p + 3);
+    b_ = 0;
+    columnLength_ = 0;
+  }
+
+  TextOut out_;
+  const std::int32_t readCount_;
+  const std::int32_t readStart_;
+  std::int32_t j_ = 0;  // index of the next byte of the input
+  int b_ = 0;           // bytes on the line being built
+  char column_[19] = {};
+  int columnLength_ = 0;
+  bool active_ = false;
+};
+
+bool isBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// readHexBlock with the common case taken straight from the input's buffer:
+// digit pairs with white space only between the pairs. Whatever else comes
+// (white space inside a pair, a character that is no digit, the end of the
+// input) is read by readHexBlock itself, one byte at a time, so the bytes,
+// the blocks and the errors are exactly the same.
+class HexBlockReader {
+ public:
+  HexBlockReader() {
+    one_.count = 1;
+    one_.data.assign(1, 0);
+  }
+
+  std::int32_t read(tf::Channel& input, McsRecord& block) {
+    if (input.eof()) return 0;
+    std::int32_t i = 0;
+    while (i < block.count) {
+      std::size_t avail = 0;
+      const char* p = input.peek(kWindow, avail);
+      std::size_t k = 0;
+      for (;;) {
+        while (k < avail && isBlank(p[k])) ++k;
+        if (k + 1 >= avail || i == block.count) break;
+        int high = hexValue(static_cast<unsigned char>(p[k]));
+        int low = hexValue(static_cast<unsigned char>(p[k + 1]));
+        if ((high | low) < 0) break;
+        block.data[static_cast<std::size_t>(i++)] = static_cast<std::uint8_t>(high << 4 | low);
+        k += 2;
+      }
+      input.skip(k);
+      if (i == block.count) break;
+      if (k + 1 >= avail && avail >= kWindow) continue;  // the window ran out, the input did not
+      one_.count = 1;
+      if (readHexBlock(input, one_) == 0 || one_.count == 0) break;
+      block.data[static_cast<std::size_t>(i++)] = one_.data[0];
+    }
+    if (i < block.count) block.count = i;
+    return 1;
+  }
+
+ private:
+  static constexpr std::size_t kWindow = 4096;
+  McsRecord one_;
+};
+
+// Refuses a range whose end does not fit the 32-bit byte index.
+void checkRange(const RunSettings& settings) {
+  if (settings.readStart == -1) return;
+  std::int64_t end = static_cast<std::int64_t>(settings.readStart) + settings.readCount;
+  if (end > kMaxIndex || end < std::numeric_limits<std::int32_t>::min())
+    tf::reportError(tf::strFormat("(promwork) -readrange X Y: X [%ld] + Y [%ld] is out of the 32-bit range",
+                                  static_cast<long>(settings.readCount), static_cast<long>(settings.readStart)));
+}
+
+}  // namespace
+
+void convHex2Ascii(tf::Channel* input, tf::Channel& output) {
+  if (input == nullptr) {
+    tf::msgPrint("convHex2Ascii NULL inp channel", 4, 1, 1);
+    return;
+  }
+  const RunSettings& settings = runSettings();
+  checkRange(settings);
+  input->attach(tf::openChannel(input->path, "r"));
+  AsciiDump dump(output, settings);
+  if (dump.heading("HEX", input->path)) {
+    McsRecord block;
+    block.count = kHexBlockSize;
+    block.data.assign(kHexBlockSize, 0);
+    HexBlockReader reader;
+    while (reader.read(*input, block) == 1)
+      if (!dump.take(block.data.data(), static_cast<std::size_t>(block.count), *input)) break;
+  }
+  tf::closeChannel(*input);
+  dump.finish();
+}
+
+void convMcs2Ascii(tf::Channel* input, tf::Channel& output) {
+  if (input == nullptr) {
+    tf::msgPrint("convMcs2Ascii NULL inp channel", 4, 1, 1);
+    return;
+  }
+  const RunSettings& settings = runSettings();
+  checkRange(settings);
+  input->attach(tf::openChannel(input->path, "r"));
+  AsciiDump dump(output, settings);
+  if (dump.heading("MCS", input->path)) {
+    McsDataRecords records(*input);
+    while (records.next())
+      if (!dump.take(records.data(), static_cast<std::size_t>(records.count()), *input)) break;
+  }
+  tf::closeChannel(*input);
+  dump.finish();
+}
 
 }  // namespace promwork

@@ -1,12 +1,355 @@
 #include "promwork/convert/numbers.h"
 
-#include "promwork/not_built.h"
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <limits>
+
+#include "common/charinput.h"
+#include "common/cmdline.h"
+#include "common/format.h"
+#include "common/messages.h"
+#include "promwork/convert/mcs_data.h"
+#include "promwork/convert/text_out.h"
+#include "promwork/mcs/writer.h"
 
 namespace promwork {
 
-void convMcs2Dec(tf::Channel*, tf::Channel&) { notBuiltYet("-3"); }
-void convDec2Mcs(tf::Channel*, tf::Channel&) { notBuiltYet("-4"); }
-void convMcs2Long(tf::Channel*, tf::Channel&, int) { notBuiltYet("-11/-13"); }
-void convLong2Mcs(tf::Channel*, tf::Channel&, int) { notBuiltYet("-12/-14"); }
+namespace {
+
+constexpr std::int32_t kBlockSize = 4096;
+
+// "%u\n" of every byte value.
+struct ByteLine {
+  char text[4];
+  std::uint8_t length;
+};
+
+constexpr std::array<ByteLine, 256> makeByteLines() {
+  std::array<ByteLine, 256> lines{};
+  for (unsigned value = 0; value < 256; ++value) {
+    ByteLine& line = lines[value];
+    std::uint8_t n = 0;
+    if (value >= 100) line.text[n++] = static_cast<char>('0' + value / 100);
+    if (value >= 10) line.text[n++] = static_cast<char>('0' + value / 10 % 10);
+    line.text[n++] = static_cast<char>('0' + value % 10);
+    line.text[n++] = '\n';
+    line.length = n;
+  }
+  return lines;
+}
+
+constexpr std::array<ByteLine, 256> kByteLines = makeByteLines();
+
+bool isBlank(unsigned char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+bool isDigit(unsigned char c) { return static_cast<unsigned>(c - '0') < 10u; }
+
+// The value of a plain token, digit by digit; add() refuses a non-digit.
+// More digits than a token may hold only wrap the value of a token that is
+// refused for its length.
+struct DecimalDigits {
+  std::uint64_t value = 0;
+  bool add(unsigned char c) {
+    unsigned digit = static_cast<unsigned>(c - '0');
+    if (digit >= 10) return false;
+    value = value * 10 + digit;
+    return true;
+  }
+};
+
+struct HexDigits {
+  std::uint32_t value = 0;
+  bool add(unsigned char c) {
+    int digit = hexValue(c);
+    if (digit < 0) return false;
+    value = value << 4 | static_cast<std::uint32_t>(digit);
+    return true;
+  }
+};
+
+constexpr std::size_t kWindow = 4096;
+constexpr std::size_t kDecimalMax = 19;  // digits that fit 64 bits
+
+// One more line feed read; a line number that would not fit stops the run.
+void countLine(std::int32_t& line, tf::Channel& input) {
+  if (line == std::numeric_limits<std::int32_t>::max())
+    tf::reportError(tf::strFormat("(promwork) [%s] holds more than %ld lines", input.path.c_str(),
+                                  static_cast<long>(std::numeric_limits<std::int32_t>::max())));
+  ++line;
+}
+
+// Reads tokens straight from the input's buffer for as long as they are
+// plain: `minLength` to `maxLength` digits (as `Digits` reads them) followed
+// by white space. Such a token is exactly what xParseData would deliver, and
+// the line count and the current character are kept the same way. Hands
+// each token to `take` and returns how many it took, at most `maxTokens`.
+// It stops in front of anything else (punctuation, comments, other
+// characters, a token that runs up to the end of the input), which is left
+// for xParseData; white space before it is consumed.
+template <class Digits, class Take>
+std::size_t takePlainTokens(tf::Channel& input, std::size_t maxTokens, std::size_t minLength,
+                            std::size_t maxLength, Take take) {
+  if (input.charTaken == 0) {
+    // A pushed-back blank would only be skipped again.
+    if (!isBlank(static_cast<unsigned char>(input.ch))) return 0;
+    input.charTaken = 1;
+  }
+  std::int32_t line = input.line;
+  std::size_t avail = 0;
+  const char* p = input.peek(kWindow, avail);
+  bool atEnd = avail < kWindow;  // the window holds the rest of the input
+  std::size_t k = 0;
+  auto consume = [&] {
+    if (k > 0) {
+      input.ch = static_cast<unsigned char>(p[k - 1]);
+      input.skip(k);
+    }
+  };
+  std::size_t taken = 0;
+  while (taken < maxTokens) {
+    if (!atEnd && avail - k <= maxLength + 1) {  // the next token may run past the window
+      consume();
+      p = input.peek(kWindow, avail);
+      atEnd = avail < kWindow;
+      k = 0;
+    }
+    while (k < avail && isBlank(static_cast<unsigned char>(p[k]))) {
+      if (p[k] == '\n') countLine(line, input);
+      ++k;
+    }
+    if (!atEnd && avail - k <= maxLength + 1) continue;
+    if (k == avail) break;
+    std::size_t start = k;
+    std::size_t limit = std::min(avail, start + maxLength + 1);
+    Digits digits;
+    while (k < limit && digits.add(static_cast<unsigned char>(p[k]))) ++k;
+    std::size_t length = k - start;
+    if (length < minLength || length > maxLength || k == avail || !isBlank(static_cast<unsigned char>(p[k]))) {
+      k = start;
+      break;
+    }
+    if (p[k] == '\n') countLine(line, input);
+    ++k;
+    take(digits.value);
+    ++taken;
+  }
+  consume();
+  input.line = line;
+  return taken;
+}
+
+// Decimal digits up to the first other character, 0 without any, and
+// `limit` for anything larger.
+std::uint32_t digitsValue(const std::string& text, std::uint32_t limit) {
+  std::uint64_t value = 0;
+  for (char c : text) {
+    if (!isDigit(static_cast<unsigned char>(c))) break;
+    value = value * 10 + static_cast<unsigned>(c - '0');
+    if (value > limit) return limit;
+  }
+  return static_cast<std::uint32_t>(value);
+}
+
+// After xParseData: true when nothing but white space and comments was
+// left before the end of the input. A token that ran up to the very end is
+// a value like any other.
+bool inputExhausted(const tf::Channel& input) { return input.eof() && input.tokenKind == tf::kSpace; }
+
+void putWord(std::uint32_t word, std::int32_t& stored, McsRecord& block) {
+  std::uint8_t* out = block.data.data() + stored;
+  out[0] = static_cast<std::uint8_t>(word);
+  out[1] = static_cast<std::uint8_t>(word >> 8);
+  out[2] = static_cast<std::uint8_t>(word >> 16);
+  out[3] = static_cast<std::uint8_t>(word >> 24);
+  stored += 4;
+}
+
+std::uint32_t hexWord(tf::Channel& input) {
+  const std::string& token = input.token;
+  if (token.size() != 8)
+    tf::reportError(tf::strFormat("Hex input [%s]: must be 32 bits (8 hex chars)", token.c_str()), &input, 1);
+  std::uint32_t word = 0;
+  for (char c : token) {
+    int digit = hexValue(static_cast<unsigned char>(c));
+    if (digit < 0)
+      tf::reportError(tf::strFormat("[%s]: data must use hex chars only", token.c_str()), &input, 1);
+    word = word << 4 | static_cast<std::uint32_t>(digit);
+  }
+  return word;
+}
+
+// A decimal word: unsigned up to 4294967295, or after a minus token the
+// negative of the next token, down to -2147483648, in two's complement.
+std::uint32_t decimalWord(tf::Channel& input) {
+  if (input.token.empty() || input.token[0] != '-')
+    return digitsValue(input.token, std::numeric_limits<std::uint32_t>::max());
+  tf::xParseData(input, 2);
+  return 0u - digitsValue(input.token, 0x80000000u);
+}
+
+char* putWordLine(char* out, std::uint32_t word, int numberFormat) {
+  if (numberFormat == 0) {
+    out = putHex8(out, word);
+  } else if (numberFormat == 2 && (word & 0x80000000u) != 0) {
+    *out++ = '-';
+    out = putDecimal(out, 0u - word);
+  } else {
+    out = putDecimal(out, word);
+  }
+  *out++ = '\n';
+  return out;
+}
+
+void openInput(tf::Channel& input) { input.attach(tf::openChannel(input.path, "r")); }
+
+}  // namespace
+
+void convMcs2Dec(tf::Channel* input, tf::Channel& output) {
+  tf::checkNull(input, "convMcs2Dec");
+  openInput(*input);
+  tf::msgPrint(tf::strFormat("Converting MCS file [%s] to unsigned byte file [%s]", input->path.c_str(),
+                             output.path.c_str()),
+               4, 1, 1);
+  std::int32_t bytes = 0;
+  {
+    TextOut text(output);
+    McsDataRecords records(*input);
+    while (records.next()) {
+      addByteCount(bytes, records.count(), *input);
+      const std::uint8_t* data = records.data();
+      char* p = text.reserve(static_cast<std::size_t>(records.count()) * sizeof(ByteLine::text));
+      for (std::int32_t i = 0; i < records.count(); ++i) {
+        const ByteLine& line = kByteLines[data[i]];
+        std::memcpy(p, line.text, sizeof line.text);
+        p += line.length;
+      }
+      text.commit(p);
+    }
+  }
+  tf::msgPrint(tf::strFormat("MCS file [%s] has [%ld] bytes", input->path.c_str(), static_cast<long>(bytes)), 4, 1,
+               1);
+  tf::closeChannel(*input);
+}
+
+void convMcs2Long(tf::Channel* input, tf::Channel& output, int numberFormat) {
+  tf::checkNull(input, "convMcs2Long");
+  openInput(*input);
+  tf::msgPrint(tf::strFormat("Converting MCS file [%s] to unsigned 32-bit hex file [%s]", input->path.c_str(),
+                             output.path.c_str()),
+               20, 1, 1);
+  std::int32_t bytes = 0;
+  std::int32_t words = 0;
+  {
+    TextOut text(output);
+    std::uint32_t word = 0;
+    int held = 0;  // bytes of `word` so far; a full word waits for the next byte
+    McsDataRecords records(*input);
+    while (records.next()) {
+      addByteCount(bytes, records.count(), *input);
+      const std::uint8_t* data = records.data();
+      for (std::int32_t i = 0; i < records.count(); ++i) {
+        if (held == 4) {
+          text.commit(putWordLine(text.reserve(16), word, numberFormat));
+          ++words;
+          word = 0;
+          held = 0;
+        }
+        word |= static_cast<std::uint32_t>(data[i]) << (8 * held);
+        ++held;
+      }
+    }
+    if (held > 0) {
+      text.commit(putWordLine(text.reserve(16), word, numberFormat));
+      ++words;
+    }
+  }
+  tf::msgPrint(tf::strFormat("MCS file [%s] has [%ld] words/[%ld] bytes", input->path.c_str(),
+                             static_cast<long>(words), static_cast<long>(bytes)),
+               4, 1, 1);
+  tf::closeChannel(*input);
+}
+
+std::int32_t readDecBlock(tf::Channel& input, McsRecord& block) {
+  if (input.eof()) return 0;
+  std::int32_t stored = 0;
+  std::uint8_t* out = block.data.data();
+  auto takeByte = [&](std::uint64_t value) {
+    out[stored++] = static_cast<std::uint8_t>(std::min<std::uint64_t>(value, std::numeric_limits<std::int32_t>::max()));
+  };
+  while (stored < block.count) {
+    takePlainTokens<DecimalDigits>(input, static_cast<std::size_t>(block.count - stored), 1, kDecimalMax, takeByte);
+    if (stored == block.count) break;
+    tf::xParseData(input, 2);
+    if (inputExhausted(input)) break;
+    out[stored++] = static_cast<std::uint8_t>(tf::parseDecimal(input.token));
+    if (input.eof()) break;  // that value ran up to the end of the input
+  }
+  if (stored < block.count) block.count = stored;
+  return 1;
+}
+
+std::int32_t readLongBlock(tf::Channel& input, McsRecord& block, int numberFormat) {
+  if (input.eof()) return 0;
+  std::int32_t stored = 0;
+  auto takeHex = [&](std::uint32_t word) { putWord(word, stored, block); };
+  auto takeDecimal = [&](std::uint64_t value) {
+    putWord(static_cast<std::uint32_t>(std::min<std::uint64_t>(value, std::numeric_limits<std::uint32_t>::max())), stored,
+            block);
+  };
+  while (block.count - stored >= 4) {
+    const auto room = static_cast<std::size_t>((block.count - stored) / 4);
+    if (numberFormat == 0)
+      takePlainTokens<HexDigits>(input, room, 8, 8, takeHex);
+    else
+      takePlainTokens<DecimalDigits>(input, room, 1, kDecimalMax, takeDecimal);
+    if (block.count - stored < 4) break;
+    tf::xParseData(input, 2);
+    if (inputExhausted(input)) break;
+    putWord(numberFormat == 0 ? hexWord(input) : decimalWord(input), stored, block);
+    if (input.eof()) break;  // that value ran up to the end of the input
+  }
+  if (stored < block.count) block.count = stored;
+  return 1;
+}
+
+void convDec2Mcs(tf::Channel* input, tf::Channel& output) {
+  tf::checkNull(input, "convDec2Mcs");
+  McsWriter writer;
+  McsRecord block;
+  block.count = kBlockSize;
+  block.data.assign(kBlockSize, 0);
+  openInput(*input);
+  tf::msgPrint(tf::strFormat("Converting unsigned byte file [%s] to MCS format [%s]", input->path.c_str(),
+                             output.path.c_str()),
+               4, 1, 1);
+  writeMcsStart(output);
+  while (readDecBlock(*input, block) == 1)
+    for (std::int32_t i = 0; i < block.count; ++i) putMcsByte(output, block.data[static_cast<std::size_t>(i)], writer);
+  tf::closeChannel(*input);
+  flushMcsRecord(output, writer);
+  writeMcsEof(&output);
+  tf::msgPrint(" ", 4, 1, 1);
+}
+
+void convLong2Mcs(tf::Channel* input, tf::Channel& output, int numberFormat) {
+  tf::checkNull(input, "convLong2Mcs");
+  McsWriter writer;
+  McsRecord block;
+  block.count = kBlockSize;
+  block.data.assign(kBlockSize, 0);
+  openInput(*input);
+  tf::msgPrint(tf::strFormat("Converting unsigned 32-bit hex file [%s] to MCS file [%s]", input->path.c_str(),
+                             output.path.c_str()),
+               20, 1, 1);
+  writeMcsStart(output);
+  while (readLongBlock(*input, block, numberFormat) == 1)
+    for (std::int32_t i = 0; i < block.count; ++i) putMcsByte(output, block.data[static_cast<std::size_t>(i)], writer);
+  tf::closeChannel(*input);
+  flushMcsRecord(output, writer);
+  writeMcsEof(&output);
+  tf::msgPrint(" ", 4, 1, 1);
+}
 
 }  // namespace promwork

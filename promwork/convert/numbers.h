@@ -1,7 +1,10 @@
 // MCS data to decimal bytes and 32-bit words, and such numbers back to MCS.
 #pragma once
 
+#include <cstdint>
+
 #include "common/channel.h"
+#include "promwork/mcs/record.h"
 
 namespace promwork {
 
@@ -11,5 +14,16 @@ void convDec2Mcs(tf::Channel* input, tf::Channel& output);
 void convMcs2Long(tf::Channel* input, tf::Channel& output, int numberFormat);
 /// numberFormat: 0 eight hex digits, 1 decimal.
 void convLong2Mcs(tf::Channel* input, tf::Channel& output, int numberFormat);
+
+/// Reads up to block.count white-space delimited numbers, one byte each
+/// (the low 8 bits), into block.data; lowers count at the end of the input.
+/// Returns 0 when the input was already at its end.
+std::int32_t readDecBlock(tf::Channel& input, McsRecord& block);
+
+/// Reads 32-bit values, four bytes each with the least significant first,
+/// while block.data has room for four more bytes; lowers count at the end of
+/// the input. numberFormat: 0 eight hex digits, 1 decimal. Returns 0 when
+/// the input was already at its end.
+std::int32_t readLongBlock(tf::Channel& input, McsRecord& block, int numberFormat);
 
 }  // namespace promwork

@@ -1,9 +1,71 @@
 #include "promwork/convert/random.h"
 
-#include "promwork/not_built.h"
+#include <cstdint>
+#include <limits>
+
+#include "common/charinput.h"
+#include "common/format.h"
+#include "common/messages.h"
+#include "promwork/mcs/writer.h"
+#include "promwork/settings.h"
 
 namespace promwork {
 
-void genRandomMcs(tf::Channel*, tf::Channel&) { notBuiltYet("-10"); }
+namespace {
+
+constexpr std::int32_t kBytesPerKbit = 1024 / 8;
+constexpr std::int32_t kReseedPeriod = 32767;
+
+// The generator: a 32-bit state stepped as state * 214013 + 2531011, each
+// draw yielding bits 16 to 30 of the new state.
+struct RandomGenerator {
+  std::uint32_t state = 1;
+  void seed(std::uint32_t value) { state = value; }
+  std::uint32_t draw() {
+    state = state * 214013u + 2531011u;
+    return (state >> 16) & 0x7FFFu;
+  }
+};
+
+}  // namespace
+
+void genRandomMcs(tf::Channel* input, tf::Channel& output) {
+  tf::checkNull(input, "genRandomMcs");
+  const std::int32_t kbits = runSettings().randomKbits;
+  const std::int64_t byteCount = static_cast<std::int64_t>(kbits) * kBytesPerKbit;
+  if (byteCount > std::numeric_limits<std::int32_t>::max() || byteCount < std::numeric_limits<std::int32_t>::min())
+    tf::reportError(tf::strFormat("(promwork) random MCS file size [%ld] Kbits out of range (%ld to %ld)",
+                                  static_cast<long>(kbits),
+                                  static_cast<long>(std::numeric_limits<std::int32_t>::min() / kBytesPerKbit),
+                                  static_cast<long>(std::numeric_limits<std::int32_t>::max() / kBytesPerKbit)));
+  const auto bytes = static_cast<std::int32_t>(byteCount);
+
+  McsWriter writer;
+  RandomGenerator generator;
+  std::uint32_t seed = 1;
+  input->attach(tf::openChannel(input->path, "r"));
+  tf::msgPrint(tf::strFormat("Generating [%s]: %ld-kbit MCS file with random data", output.path.c_str(),
+                             static_cast<long>(kbits)),
+               20, 1, 1);
+  writeMcsStart(output);
+  for (std::int32_t i = 0; i < bytes; ++i) {
+    if (i % kReseedPeriod == 0) {
+      // Each seed is the next character of the input as it comes, white
+      // space included; past its end the seeds count up.
+      if (input->eof()) {
+        ++seed;
+      } else {
+        tf::getDPChar(*input, 0);
+        seed = static_cast<std::uint32_t>(input->ch);
+      }
+      generator.seed(seed);
+    }
+    putMcsByte(output, static_cast<std::uint8_t>(generator.draw()), writer);
+  }
+  tf::closeChannel(*input);
+  flushMcsRecord(output, writer);
+  writeMcsEof(&output);
+  tf::msgPrint(" ", 4, 1, 1);
+}
 
 }  // namespace promwork
