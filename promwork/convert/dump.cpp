@@ -9,8 +9,8 @@
 #include "common/format.h"
 #include "common/messages.h"
 #include "promwork/convert/hex_mcs.h"
-#include "promwork/convert/mcs_data.h"
 #include "promwork/convert/text_out.h"
+#include "promwork/mcs/bytestream.h"
 #include "promwork/mcs/record.h"
 #include "promwork/settings.h"
 
@@ -295,9 +295,9 @@ void convMcs2Ascii(tf::Channel* input, tf::Channel& output) {
   input->attach(tf::openChannel(input->path, "r"));
   AsciiDump dump(output, settings);
   if (dump.heading("MCS", input->path)) {
-    McsDataRecords records(*input);
-    while (records.next())
-      if (!dump.take(records.data(), static_cast<std::size_t>(records.count()), *input)) break;
+    const std::uint8_t* data = nullptr;
+    while (std::int32_t count = getMcsBytes(*input, data))
+      if (!dump.take(data, static_cast<std::size_t>(count), *input)) break;
   }
   tf::closeChannel(*input);
   dump.finish();

@@ -9,8 +9,8 @@
 #include "common/cmdline.h"
 #include "common/format.h"
 #include "common/messages.h"
-#include "promwork/convert/mcs_data.h"
 #include "promwork/convert/text_out.h"
+#include "promwork/mcs/bytestream.h"
 #include "promwork/mcs/writer.h"
 
 namespace promwork {
@@ -215,12 +215,11 @@ void convMcs2Dec(tf::Channel* input, tf::Channel& output) {
   std::int32_t bytes = 0;
   {
     TextOut text(output);
-    McsDataRecords records(*input);
-    while (records.next()) {
-      addByteCount(bytes, records.count(), *input);
-      const std::uint8_t* data = records.data();
-      char* p = text.reserve(static_cast<std::size_t>(records.count()) * sizeof(ByteLine::text));
-      for (std::int32_t i = 0; i < records.count(); ++i) {
+    const std::uint8_t* data = nullptr;
+    while (std::int32_t count = getMcsBytes(*input, data)) {
+      addByteCount(bytes, count, *input);
+      char* p = text.reserve(static_cast<std::size_t>(count) * sizeof(ByteLine::text));
+      for (std::int32_t i = 0; i < count; ++i) {
         const ByteLine& line = kByteLines[data[i]];
         std::memcpy(p, line.text, sizeof line.text);
         p += line.length;
@@ -245,11 +244,10 @@ void convMcs2Long(tf::Channel* input, tf::Channel& output, int numberFormat) {
     TextOut text(output);
     std::uint32_t word = 0;
     int held = 0;  // bytes of `word` so far; a full word waits for the next byte
-    McsDataRecords records(*input);
-    while (records.next()) {
-      addByteCount(bytes, records.count(), *input);
-      const std::uint8_t* data = records.data();
-      for (std::int32_t i = 0; i < records.count(); ++i) {
+    const std::uint8_t* data = nullptr;
+    while (std::int32_t count = getMcsBytes(*input, data)) {
+      addByteCount(bytes, count, *input);
+      for (std::int32_t i = 0; i < count; ++i) {
         if (held == 4) {
           text.commit(putWordLine(text.reserve(16), word, numberFormat));
           ++words;
