@@ -5,16 +5,17 @@
 #include <vector>
 
 #include "e2e.h"
+#include "promwork_run.h"
 #include "mcs_text.h"
 
 namespace assemble_test {
 
-using mcs_text::Bytes;
+using promwork_run::kBanner;
+using promwork_run::kElapsed;
+using promwork_run::kStart;
+using promwork_run::kStopped;
 
-inline const std::string kStart =
-    "promwork(tm) Version 1.10 - (c) the promwork developers\nTolvan MCS/HEX Byte Data Utility\n\n<DATE>\n";
-inline const std::string kElapsed = "\nElapsed clock time = N seconds\n";
-inline const std::string kStopped = "*** Program stopped at <DATE>\n\n";
+using mcs_text::Bytes;
 
 /// Runs promwork with -d and the log run.log added in front of `args`.
 inline e2e::RunResult promwork(const e2e::TempDir& dir, const std::vector<std::string>& args) {

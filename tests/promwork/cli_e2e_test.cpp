@@ -5,24 +5,20 @@
 #include <vector>
 
 #include "e2e.h"
+#include "promwork_run.h"
 
 namespace {
 
-using e2e::maskDates;
+using promwork_run::kBanner;
+using promwork_run::kElapsed;
+using promwork_run::kStart;
+using promwork_run::kStopped;
+using promwork_run::promwork;
 
-const std::string kBanner =
-    "promwork(tm) Version 1.10 - (c) the promwork developers\nTolvan MCS/HEX Byte Data Utility\n";
-const std::string kStart = kBanner + "\n<DATE>\n";
-const std::string kElapsed = "\nElapsed clock time = N seconds\n";
-const std::string kStopped = "*** Program stopped at <DATE>\n\n";
+using e2e::maskDates;
 
 const std::string kSmall = ":020000020000FC\n:10000000000102030405060708090A0B0C0D0E0F78\n:00000001FF\n";
 const std::string kGap = ":10010000000102030405060708090A0B0C0D0E0F77\n:00000001FF\n";
-
-e2e::RunResult promwork(const e2e::TempDir& dir, const std::vector<std::string>& args,
-                        const std::string& input = "") {
-  return dir.run(e2e::promworkBin(), args, input);
-}
 
 struct CliCase {
   const char* name;

@@ -8,18 +8,15 @@
 #include <vector>
 
 #include "e2e.h"
+#include "promwork_run.h"
 
 namespace conversion {
 
-inline const std::string kBanner =
-    "promwork(tm) Version 1.10 - (c) the promwork developers\nTolvan MCS/HEX Byte Data Utility\n";
-inline const std::string kStart = kBanner + "\n<DATE>\n";
-inline const std::string kElapsed = "\nElapsed clock time = N seconds\n";
-inline const std::string kStopped = "*** Program stopped at <DATE>\n\n";
-
-inline e2e::RunResult promwork(const e2e::TempDir& dir, const std::vector<std::string>& args) {
-  return dir.run(e2e::promworkBin(), args);
-}
+using promwork_run::kBanner;
+using promwork_run::kElapsed;
+using promwork_run::kStart;
+using promwork_run::kStopped;
+using promwork_run::promwork;
 
 /// The console of a run with its dates masked.
 inline std::string console(const e2e::RunResult& run) { return e2e::maskDates(run.err); }

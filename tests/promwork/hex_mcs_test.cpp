@@ -9,6 +9,7 @@
 
 #include "common/format.h"
 #include "e2e.h"
+#include "promwork_run.h"
 #include "inprocess.h"
 #include "mcs_text.h"
 #include "promwork/convert/hex_mcs.h"
@@ -18,17 +19,14 @@
 
 namespace {
 
+using promwork_run::kBanner;
+using promwork_run::kElapsed;
+using promwork_run::kStart;
+using promwork_run::kStopped;
+using promwork_run::promwork;
+
 using e2e::maskDates;
 using mcs_text::Bytes;
-
-const std::string kStart =
-    "promwork(tm) Version 1.10 - (c) the promwork developers\nTolvan MCS/HEX Byte Data Utility\n\n<DATE>\n";
-const std::string kElapsed = "\nElapsed clock time = N seconds\n";
-const std::string kStopped = "*** Program stopped at <DATE>\n\n";
-
-e2e::RunResult promwork(const e2e::TempDir& dir, const std::vector<std::string>& args) {
-  return dir.run(e2e::promworkBin(), args);
-}
 
 // Bytes as HEX text, 32 to a line, a line break after each full line only.
 std::string hexLines(const Bytes& bytes) {

@@ -6,23 +6,21 @@
 #include <vector>
 
 #include "e2e.h"
+#include "promwork_run.h"
 #include "mcs_text.h"
 #include "promwork/convert/rewrite.h"
 
 namespace {
 
+using promwork_run::kBanner;
+using promwork_run::kElapsed;
+using promwork_run::kStart;
+using promwork_run::kStopped;
+using promwork_run::promwork;
+
 using e2e::maskDates;
 using mcs_text::Bytes;
 using mcs_text::record;
-
-const std::string kStart =
-    "promwork(tm) Version 1.10 - (c) the promwork developers\nTolvan MCS/HEX Byte Data Utility\n\n<DATE>\n";
-const std::string kElapsed = "\nElapsed clock time = N seconds\n";
-const std::string kStopped = "*** Program stopped at <DATE>\n\n";
-
-e2e::RunResult promwork(const e2e::TempDir& dir, const std::vector<std::string>& args) {
-  return dir.run(e2e::promworkBin(), args);
-}
 
 std::string lines(const std::vector<std::string>& records) {
   std::string text;
