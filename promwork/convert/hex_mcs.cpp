@@ -15,7 +15,6 @@ namespace promwork {
 
 namespace {
 
-constexpr std::int32_t kHexBlock = 4096;
 
 constexpr std::int32_t kQueueBytes = 256;
 constexpr std::size_t kHexLineBytes = 32;
@@ -149,21 +148,11 @@ std::int32_t readHexBlock(tf::Channel& channel, McsRecord& block) {
 }
 
 void convHex2Mcs(tf::Channel* input, tf::Channel& output) {
-  McsWriter writer;
-  McsRecord block;
-  block.count = kHexBlock;
-  block.data.assign(kHexBlock, 0);
   input->attach(tf::openChannel(input->path, "r"));
   tf::msgPrint(tf::strFormat("Converting HEX file [%s] to MCS format [%s]", input->path.c_str(),
                              output.path.c_str()),
                4, 1, 1);
-  writeMcsStart(output);
-  while (readHexBlock(*input, block) == 1)
-    putMcsBytes(output, block.data.data(), static_cast<std::size_t>(block.count), writer);
-  tf::closeChannel(*input);
-  flushMcsRecord(output, writer);
-  writeMcsEof(&output);
-  tf::msgPrint(" ", 4, 1, 1);
+  writeMcsFromBlocks(*input, output, [&](McsRecord& block) { return readHexBlock(*input, block); });
 }
 
 void convMcs2Hex(tf::Channel* input, tf::Channel& output) {

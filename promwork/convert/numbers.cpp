@@ -17,7 +17,6 @@ namespace promwork {
 
 namespace {
 
-constexpr std::int32_t kBlockSize = 4096;
 
 // "%u\n" of every byte value.
 struct ByteLine {
@@ -314,40 +313,16 @@ std::int32_t readLongBlock(tf::Channel& input, McsRecord& block, int numberForma
 
 void convDec2Mcs(tf::Channel* input, tf::Channel& output) {
   tf::checkNull(input, "convDec2Mcs");
-  McsWriter writer;
-  McsRecord block;
-  block.count = kBlockSize;
-  block.data.assign(kBlockSize, 0);
   openInput(*input);
-  tf::msgPrint(tf::strFormat("Converting unsigned byte file [%s] to MCS format [%s]", input->path.c_str(),
-                             output.path.c_str()),
-               4, 1, 1);
-  writeMcsStart(output);
-  while (readDecBlock(*input, block) == 1)
-    for (std::int32_t i = 0; i < block.count; ++i) putMcsByte(output, block.data[static_cast<std::size_t>(i)], writer);
-  tf::closeChannel(*input);
-  flushMcsRecord(output, writer);
-  writeMcsEof(&output);
-  tf::msgPrint(" ", 4, 1, 1);
+  tf::msgPrint(tf::strFormat("Converting unsigned byte file [%s] to MCS format [%s]", input->path.c_str(), output.path.c_str()), 4, 1, 1);
+  writeMcsFromBlocks(*input, output, [&](McsRecord& block) { return readDecBlock(*input, block); });
 }
 
 void convLong2Mcs(tf::Channel* input, tf::Channel& output, int numberFormat) {
   tf::checkNull(input, "convLong2Mcs");
-  McsWriter writer;
-  McsRecord block;
-  block.count = kBlockSize;
-  block.data.assign(kBlockSize, 0);
   openInput(*input);
-  tf::msgPrint(tf::strFormat("Converting unsigned 32-bit hex file [%s] to MCS file [%s]", input->path.c_str(),
-                             output.path.c_str()),
-               20, 1, 1);
-  writeMcsStart(output);
-  while (readLongBlock(*input, block, numberFormat) == 1)
-    for (std::int32_t i = 0; i < block.count; ++i) putMcsByte(output, block.data[static_cast<std::size_t>(i)], writer);
-  tf::closeChannel(*input);
-  flushMcsRecord(output, writer);
-  writeMcsEof(&output);
-  tf::msgPrint(" ", 4, 1, 1);
+  tf::msgPrint(tf::strFormat("Converting unsigned 32-bit hex file [%s] to MCS file [%s]", input->path.c_str(), output.path.c_str()), 20, 1, 1);
+  writeMcsFromBlocks(*input, output, [&](McsRecord& block) { return readLongBlock(*input, block, numberFormat); });
 }
 
 }  // namespace promwork

@@ -65,7 +65,7 @@ void genRandomMcs(tf::Channel* input, tf::Channel& output) {
   tf::closeChannel(*input);
   flushMcsRecord(output, writer);
   writeMcsEof(&output);
-  tf::msgPrint(" ", 4, 1, 1);
+  finishMcsProgress();
 }
 
 }  // namespace promwork

@@ -100,6 +100,8 @@ void flushMcsRecord(tf::Channel& output, McsWriter& writer) {
                   kDataRecord, writer.recordBuffer.data.data());
 }
 
+void finishMcsProgress() { tf::msgPrint(" ", 4, 1, 1); }
+
 void writeMcsEof(tf::Channel* output) {
   if (output != nullptr && output->isOpen()) output->write(":00000001FF\n");
 }

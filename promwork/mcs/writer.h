@@ -43,8 +43,28 @@ void writeMcsStart(tf::Channel& output);
 void putMcsByte(tf::Channel& output, std::uint8_t byte, McsWriter& writer);
 /// The same as putMcsByte for each of `n` bytes in turn.
 void putMcsBytes(tf::Channel& output, const std::uint8_t* bytes, std::size_t n, McsWriter& writer);
+/// Ends the writer's progress line on the console (and a line in the log).
+void finishMcsProgress();
 /// Writes the bytes still held as the last data record.
 void flushMcsRecord(tf::Channel& output, McsWriter& writer);
 void writeMcsEof(tf::Channel* output);
+
+/// Writes a whole MCS file of the blocks `readBlock` fills from the open
+/// input (block.count bytes each, 1 while it read, 0 at the end), then
+/// closes the input and ends the console's progress line.
+template <typename ReadBlock>
+void writeMcsFromBlocks(tf::Channel& input, tf::Channel& output, ReadBlock readBlock) {
+  constexpr std::int32_t kBlockBytes = 4096;
+  McsWriter writer;
+  McsRecord block;
+  block.count = kBlockBytes;
+  block.data.assign(kBlockBytes, 0);
+  writeMcsStart(output);
+  while (readBlock(block) == 1) putMcsBytes(output, block.data.data(), static_cast<std::size_t>(block.count), writer);
+  tf::closeChannel(input);
+  flushMcsRecord(output, writer);
+  writeMcsEof(&output);
+  finishMcsProgress();
+}
 
 }  // namespace promwork
