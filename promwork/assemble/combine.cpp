@@ -41,9 +41,6 @@ class Combiner {
   void flushFull();
   void pageStep();
   void overflow();
-  void showPage(std::uint32_t byteAddr) {
-    tf::msgPrint(tf::strFormat("Byte addr [%010X] hex", byteAddr), 2, 1, 0);
-  }
 
   tf::ChannelList& inputs_;
   tf::ChannelPtr& outputPlace_;
@@ -99,7 +96,7 @@ void Combiner::pageStep() {
   if (byteLimit_ == -1 || static_cast<std::int32_t>(writer_.byteAddr) < byteLimit_) {
     ++writer_.upperAddr;
     writeLinearAddressRecord(output(), writer_.upperAddr);
-    showPage(writer_.byteAddr);
+    showMcsPage(writer_.byteAddr);
     return;
   }
   overflow();
@@ -126,7 +123,7 @@ void Combiner::overflow() {
   if (sizeIndex_ + 1 < settings_.promSizes.size()) ++sizeIndex_;
   byteLimit_ = settings_.promSizes[sizeIndex_] * 128;
   writeLinearAddressRecord(output(), 0);
-  showPage(0);
+  showMcsPage(0);
 }
 
 void Combiner::checkSizes() {

@@ -14,9 +14,6 @@ namespace {
 
 
 
-void showPage(std::uint32_t byteAddr) {
-  tf::msgPrint(tf::strFormat("Byte addr [%010X] hex", byteAddr), 2, 1, 0);
-}
 
 }  // namespace
 
@@ -60,7 +57,7 @@ void writeFullRecord(tf::Channel& output, McsWriter& writer) {
   if ((writer.byteAddr >> 16) > writer.upperAddr) {
     ++writer.upperAddr;
     writeLinearAddressRecord(output, writer.upperAddr);
-    showPage(writer.byteAddr);
+    showMcsPage(writer.byteAddr);
   }
   writeRecordLine(output, 32, static_cast<std::uint16_t>(writer.byteAddr), kDataRecord,
                   writer.recordBuffer.data.data());
@@ -98,6 +95,10 @@ void flushMcsRecord(tf::Channel& output, McsWriter& writer) {
   std::fill(writer.recordBuffer.data.begin() + writer.pending, writer.recordBuffer.data.end(), 0);
   writeRecordLine(output, static_cast<std::uint8_t>(writer.pending), static_cast<std::uint16_t>(writer.byteAddr),
                   kDataRecord, writer.recordBuffer.data.data());
+}
+
+void showMcsPage(std::uint32_t byteAddr) {
+  tf::msgPrint(tf::strFormat("Byte addr [%010X] hex", byteAddr), 2, 1, 0);
 }
 
 void finishMcsProgress() { tf::msgPrint(" ", 4, 1, 1); }

@@ -43,6 +43,8 @@ void writeMcsStart(tf::Channel& output);
 void putMcsByte(tf::Channel& output, std::uint8_t byte, McsWriter& writer);
 /// The same as putMcsByte for each of `n` bytes in turn.
 void putMcsBytes(tf::Channel& output, const std::uint8_t* bytes, std::size_t n, McsWriter& writer);
+/// Shows "Byte addr [..] hex" for a new 64 KiB page on the console's progress line.
+void showMcsPage(std::uint32_t byteAddr);
 /// Ends the writer's progress line on the console (and a line in the log).
 void finishMcsProgress();
 /// Writes the bytes still held as the last data record.
