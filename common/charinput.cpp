@@ -1,6 +1,7 @@
 #include "common/charinput.h"
 
 #include <cctype>
+#include <cstdint>
 
 #include "common/cmdline.h"
 #include "common/format.h"
@@ -47,7 +48,7 @@ void getDPChar(Channel& channel, int skipSpace) {
       return;
     }
     channel.ch = c;
-    if (c == '\n') ++channel.line;
+    if (c == '\n' && channel.line < INT32_MAX) ++channel.line;  // stays put past 2^31 lines
     if (skipSpace == 0) return;
     if (!isSpaceChar(c)) {
       channel.charTaken = 1;

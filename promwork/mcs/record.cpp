@@ -47,7 +47,7 @@ bool readPlainRecord(tf::Channel& channel, McsRecord& record) {
   for (;;) {  // white space before the record
     std::size_t i = 0;
     while (i < avail && isBlank(p[i])) {
-      if (p[i] == '\n') ++channel.line;
+      if (p[i] == '\n' && channel.line < INT32_MAX) ++channel.line;
       ++i;
     }
     if (i > 0) {

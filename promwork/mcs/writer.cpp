@@ -51,9 +51,15 @@ void writeMcsStart(tf::Channel& output) { output.write(":020000020000FC\n"); }
 
 namespace {
 
+constexpr std::uint32_t kLastRecordAddr = 0xFFFFFFE0u;
+
 // Writes the full buffer as a data record, after an extended linear address
-// record when it starts a new 64 KiB page.
+// record when it starts a new 64 KiB page. It is written because another
+// byte arrived, which must still have an address.
 void writeFullRecord(tf::Channel& output, McsWriter& writer) {
+  if (writer.byteAddr == kLastRecordAddr)
+    tf::reportError(tf::strFormat("(promwork) more than 4 GiB of data do not fit the MCS file [%s]",
+                                  output.path.c_str()));
   if ((writer.byteAddr >> 16) > writer.upperAddr) {
     ++writer.upperAddr;
     writeLinearAddressRecord(output, writer.upperAddr);

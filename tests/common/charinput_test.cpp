@@ -134,3 +134,16 @@ TEST(XStrCopy, AbsentSourceLeavesDestination) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GetDPChar, LineNumberStaysAtItsLargestValue) {
+  inproc::Session session(testing_profiles::bitsTool());
+  tf::ChannelPtr channel = session.inputChannel("\n\n");
+  channel->line = INT32_MAX - 1;
+  tf::getDPChar(*channel, 0);
+  tf::getDPChar(*channel, 0);
+  EXPECT_EQ(channel->line, INT32_MAX);
+}
+
+}  // namespace

@@ -45,3 +45,18 @@ TEST(McsWriter, ByteByByteAndInRunsAroundRecordAndPageBoundaries) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(McsWriter, RefusesDataBeyondThe32BitAddressSpace) {
+  inproc::Session session(promwork::promworkProfile());
+  tf::ChannelPtr output = session.outputChannel("x.mcs");
+  promwork::McsWriter writer;
+  writer.byteAddr = 0xFFFFFFC0u;  // two records before the end of the address space
+  writer.upperAddr = 0xFFFFu;
+  for (int i = 0; i < 64; ++i) promwork::putMcsByte(*output, 0xAB, writer);
+  EXPECT_EQ(session.stopStatus([&] { promwork::putMcsByte(*output, 0xAB, writer); }), 1);
+  EXPECT_NE(session.console().find("more than 4 GiB of data do not fit the MCS file"), std::string::npos);
+}
+
+}  // namespace
