@@ -17,7 +17,6 @@ namespace promwork {
 
 namespace {
 
-
 // "%u\n" of every byte value.
 struct ByteLine {
   char text[4];
@@ -71,12 +70,10 @@ struct HexDigits {
 constexpr std::size_t kWindow = 4096;
 constexpr std::size_t kDecimalMax = 19;  // digits that fit 64 bits
 
-// One more line feed read; a line number that would not fit stops the run.
-void countLine(std::int32_t& line, tf::Channel& input) {
-  if (line == std::numeric_limits<std::int32_t>::max())
-    tf::reportError(tf::strFormat("(promwork) [%s] holds more than %ld lines", input.path.c_str(),
-                                  static_cast<long>(std::numeric_limits<std::int32_t>::max())));
-  ++line;
+// One more line feed read; like the character reader, the count stays at
+// its largest value past 2^31 lines.
+void countLine(std::int32_t& line) {
+  if (line < std::numeric_limits<std::int32_t>::max()) ++line;
 }
 
 // Reads tokens straight from the input's buffer for as long as they are
@@ -115,7 +112,7 @@ std::size_t takePlainTokens(tf::Channel& input, std::size_t maxTokens, std::size
       k = 0;
     }
     while (k < avail && isBlank(static_cast<unsigned char>(p[k]))) {
-      if (p[k] == '\n') countLine(line, input);
+      if (p[k] == '\n') countLine(line);
       ++k;
     }
     if (!atEnd && avail - k <= maxLength + 1) continue;
@@ -129,7 +126,7 @@ std::size_t takePlainTokens(tf::Channel& input, std::size_t maxTokens, std::size
       k = start;
       break;
     }
-    if (p[k] == '\n') countLine(line, input);
+    if (p[k] == '\n') countLine(line);
     ++k;
     take(digits.value);
     ++taken;

@@ -368,14 +368,15 @@ TEST_F(BlockReaders, BlockCountsAndTheEnd) {
   EXPECT_EQ(promwork::readLongBlock(*channel, block, 1), 0);
 }
 
-TEST_F(BlockReaders, LineNumberRefusesToWrap) {
+TEST_F(BlockReaders, LineNumberStaysAtItsLargestValue) {
   tf::ChannelPtr channel = session.inputChannel("1\n2\n3\n", "tall.txt");
   channel->line = 2147483646;
   promwork::McsRecord block;
   block.count = 4096;
   block.data.assign(4096, 0);
-  EXPECT_EQ(session.stopStatus([&] { promwork::readDecBlock(*channel, block); }), 1);
-  EXPECT_NE(session.console().find("tall.txt] holds more than 2147483647 lines\n"), std::string::npos);
+  ASSERT_EQ(promwork::readDecBlock(*channel, block), 1);
+  EXPECT_EQ(block.count, 3);
+  EXPECT_EQ(channel->line, 2147483647);
 }
 
 TEST(ByteCounter, RefusesToWrap) {
