@@ -35,7 +35,7 @@ inline std::string logBody(const e2e::TempDir& dir) {
   return log;
 }
 
-inline std::string asString(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+using mcs_text::asString;
 
 inline Bytes concat(Bytes a, const Bytes& b) {
   a.insert(a.end(), b.begin(), b.end());

@@ -26,7 +26,10 @@ using promwork_run::kStopped;
 using promwork_run::promwork;
 
 using e2e::maskDates;
+using mcs_text::asString;
 using mcs_text::Bytes;
+using mcs_text::pseudoRandom;
+using promwork_run::progress;
 
 // Bytes as HEX text, 32 to a line, a line break after each full line only.
 std::string hexLines(const Bytes& bytes) {
@@ -42,21 +45,6 @@ std::string hexLines(const Bytes& bytes) {
 
 // An MCS text without its end record.
 std::string withoutEnd(const std::string& mcs) { return mcs.substr(0, mcs.size() - std::string(":00000001FF\n").size()); }
-
-std::string asString(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
-
-// A console progress line: carriage return, the text padded to 79 columns.
-std::string progress(const std::string& text) { return "\r" + text + std::string(79 - text.size(), ' '); }
-
-// Deterministic bytes that are not a simple counter.
-Bytes pseudoRandom(std::size_t n, std::uint32_t seed = 12345) {
-  Bytes out(n);
-  for (std::uint8_t& b : out) {
-    seed = seed * 1103515245u + 12345u;
-    b = static_cast<std::uint8_t>(seed >> 16);
-  }
-  return out;
-}
 
 TEST(RingBuffer, FillsToCapacityAndKeepsOrderAcrossTheWrap) {
   promwork::RingBuffer queue(256);
@@ -86,7 +74,7 @@ TEST(RingBuffer, FillsToCapacityAndKeepsOrderAcrossTheWrap) {
 }
 
 TEST(RingBuffer, PassingBytesInChunksActsLikePopAndPush) {
-  Bytes bytes = pseudoRandom(3000);
+  Bytes bytes = pseudoRandom(3000, 12345);
   for (std::int32_t chunk : {1, 7, 255, 256, 257, 1000}) {
     promwork::RingBuffer bulk(256), single(256);
     Bytes viaBulk, viaSingle;
@@ -144,7 +132,7 @@ struct BlockReader {
 TEST(ReadHexBlock, BlanksAnywhereAndCaseAcrossReadBuffers) {
   // Well over one 64 KiB read buffer, with blanks of every kind between and
   // inside bytes, so that digits and blanks straddle the buffer ends.
-  Bytes bytes = pseudoRandom(70000);
+  Bytes bytes = pseudoRandom(70000, 12345);
   const char* digits[] = {"0123456789abcdef", "0123456789ABCDEF"};
   const char* blanks[] = {"", " ", "\r\n", "\t", "", "\n \n", "\v\f", ""};
   std::string text;
@@ -165,14 +153,14 @@ TEST(ReadHexBlock, BlanksAnywhereAndCaseAcrossReadBuffers) {
 }
 
 TEST(ReadHexBlock, ExactBlockIsFollowedByAnEmptyOne) {
-  BlockReader reader(hexLines(pseudoRandom(4096)));
+  BlockReader reader(hexLines(pseudoRandom(4096, 12345)));
   std::vector<std::int32_t> counts;
   EXPECT_EQ(reader.readAll(&counts).size(), 4096u);
   EXPECT_EQ(counts, (std::vector<std::int32_t>{4096, 0}));
 }
 
 TEST(ReadHexBlock, ErrorsLateInALongText) {
-  std::string good = hexLines(pseudoRandom(70001));
+  std::string good = hexLines(pseudoRandom(70001, 12345));
   struct Case {
     std::string text;
     std::string report;
@@ -325,7 +313,7 @@ TEST(ConvMcs2Hex, RecordOrderNotAddresses) {
 }
 
 TEST(ConvMcs2Hex, ReaderErrorsStopAndKeepWhatWasWritten) {
-  Bytes bytes = pseudoRandom(300);
+  Bytes bytes = pseudoRandom(300, 12345);
   struct Case {
     std::string tail;
     std::string report;

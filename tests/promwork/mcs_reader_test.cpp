@@ -6,6 +6,7 @@
 #include "common/run_context.h"
 #include "e2e.h"
 #include "inprocess.h"
+#include "mcs_text.h"
 #include "promwork/mcs/bytestream.h"
 #include "promwork/mcs/record.h"
 #include "promwork/mcs/writer.h"
@@ -159,12 +160,6 @@ TEST(ReadMcsRecord, Errors) {
   }
 }
 
-std::string mcs(const std::vector<std::string>& records) {
-  std::string text;
-  for (const std::string& r : records) text += r + "\n";
-  return text;
-}
-
 // A data record of `count` bytes of `value` at `offset`.
 std::string dataRecord(int count, int offset, int value = 0) {
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count), static_cast<std::uint8_t>(value));
@@ -180,12 +175,12 @@ TEST(CountMcsBytes, CountsFromZeroWithGaps) {
     std::int32_t bytes;
     int gapWarnings;
   } cases[] = {
-      {mcs({":020000020000FC", dataRecord(32, 0), dataRecord(32, 0x20), ":00000001FF"}), 64, 0},
-      {mcs({dataRecord(16, 0x100)}), 272, 1},
-      {mcs({dataRecord(16, 0), dataRecord(16, 0x20)}), 48, 1},
-      {mcs({":00000001FF", dataRecord(16, 0)}), 0, 0},
-      {mcs({":020000021000EC", ":020000040001F9", dataRecord(1, 0)}), 0x20001, 1},
-      {mcs({":03000003000000FA", ":0400000500000000F7", dataRecord(2, 0)}), 2, 0},
+      {mcs_text::lines({":020000020000FC", dataRecord(32, 0), dataRecord(32, 0x20), ":00000001FF"}), 64, 0},
+      {mcs_text::lines({dataRecord(16, 0x100)}), 272, 1},
+      {mcs_text::lines({dataRecord(16, 0), dataRecord(16, 0x20)}), 48, 1},
+      {mcs_text::lines({":00000001FF", dataRecord(16, 0)}), 0, 0},
+      {mcs_text::lines({":020000021000EC", ":020000040001F9", dataRecord(1, 0)}), 0x20001, 1},
+      {mcs_text::lines({":03000003000000FA", ":0400000500000000F7", dataRecord(2, 0)}), 2, 0},
       {"", 0, 0},
   };
   for (const Case& c : cases) {
@@ -199,7 +194,7 @@ TEST(CountMcsBytes, CountsFromZeroWithGaps) {
 }
 
 TEST(CountMcsBytes, GapWarningText) {
-  Reader reader(mcs({dataRecord(16, 0x100)}));
+  Reader reader(mcs_text::lines({dataRecord(16, 0x100)}));
   promwork::countMcsBytes(*reader.channel);
   EXPECT_NE(reader.console().find("Warning: Data gap (bytes at addr [0x0 -> 0xFF] unspecified)\n"),
             std::string::npos);
@@ -210,8 +205,8 @@ TEST(CountMcsBytes, OverlapAndInvalidTypeStop) {
     std::string text;
     std::string message;
   } cases[] = {
-      {mcs({dataRecord(4, 0), dataRecord(4, 0)}), "Error  : Overlapping bytes starting at hex addr [0]\n"},
-      {mcs({":00000006FA"}), "Error  : Invalid record type [6]\n"},
+      {mcs_text::lines({dataRecord(4, 0), dataRecord(4, 0)}), "Error  : Overlapping bytes starting at hex addr [0]\n"},
+      {mcs_text::lines({":00000006FA"}), "Error  : Invalid record type [6]\n"},
   };
   for (const Case& c : cases) {
     Reader reader(c.text);
@@ -228,7 +223,7 @@ std::vector<std::pair<int, int>> streamBytes(tf::Channel& channel) {
 }
 
 TEST(GetMcsByte, DeliversBytesInRecordOrderWithAddresses) {
-  Reader reader(mcs({":020000021000EC", ":020000040001F9", dataRecord(2, 0x20, 7), ":00000006FA",
+  Reader reader(mcs_text::lines({":020000021000EC", ":020000040001F9", dataRecord(2, 0x20, 7), ":00000006FA",
                      ":0000000000", dataRecord(1, 0, 9), ":00000001FF", dataRecord(1, 0, 5)}));
   std::vector<std::pair<int, int>> expected = {{7, 0x20020}, {7, 0x20021}, {9, 0x20000}};
   EXPECT_EQ(streamBytes(*reader.channel), expected);

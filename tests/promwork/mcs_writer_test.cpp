@@ -6,14 +6,14 @@
 #include "common/format.h"
 #include "inprocess.h"
 #include "mcs_text.h"
+#include "promwork_run.h"
 #include "promwork/mcs/writer.h"
 #include "promwork/options.h"
 
 namespace {
 
 using mcs_text::Bytes;
-
-std::string progress(const std::string& text) { return "\r" + text + std::string(79 - text.size(), ' '); }
+using promwork_run::progress;
 
 TEST(McsWriter, ByteByByteAndInRunsAroundRecordAndPageBoundaries) {
   for (std::size_t size : {0u, 1u, 31u, 32u, 33u, 64u, 65536u, 65537u, 65568u, 65569u}) {

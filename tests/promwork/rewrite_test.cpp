@@ -20,22 +20,9 @@ using promwork_run::promwork;
 
 using e2e::maskDates;
 using mcs_text::Bytes;
+using mcs_text::lines;
+using mcs_text::pseudoRandom;
 using mcs_text::record;
-
-std::string lines(const std::vector<std::string>& records) {
-  std::string text;
-  for (const std::string& r : records) text += r + "\n";
-  return text;
-}
-
-Bytes pseudoRandom(std::size_t n, std::uint32_t seed = 777) {
-  Bytes out(n);
-  for (std::uint8_t& b : out) {
-    seed = seed * 1103515245u + 12345u;
-    b = static_cast<std::uint8_t>(seed >> 16);
-  }
-  return out;
-}
 
 TEST(ByteHelpers, ReverseBits) {
   struct Case {
@@ -238,7 +225,7 @@ TEST(Rewrite, ReaderErrorsStopAndKeepWhatWasWritten) {
 
 // Files written by -7, -8 and -9 read back with a general Intel HEX reader.
 TEST(Rewrite, OutputsReadByObjcopy) {
-  Bytes bytes = pseudoRandom(70000);
+  Bytes bytes = pseudoRandom(70000, 777);
   std::string input = mcs_text::image(bytes, 0, 16);
   // Spoil one checksum: -7 repairs it.
   std::size_t line = input.find("\n:10002000") + 1;

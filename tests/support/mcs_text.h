@@ -49,6 +49,25 @@ inline std::string image(const Bytes& data, std::uint32_t address = 0, std::size
   return text + ":00000001FF\n";
 }
 
+/// The record lines, each followed by a line end.
+inline std::string lines(const std::vector<std::string>& records) {
+  std::string text;
+  for (const std::string& r : records) text += r + "\n";
+  return text;
+}
+
+/// Deterministic bytes that are not a simple counter.
+inline Bytes pseudoRandom(std::size_t n, std::uint32_t seed) {
+  Bytes out(n);
+  for (std::uint8_t& b : out) {
+    seed = seed * 1103515245u + 12345u;
+    b = static_cast<std::uint8_t>(seed >> 16);
+  }
+  return out;
+}
+
+inline std::string asString(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
 inline Bytes iota(std::size_t n, unsigned start = 0) {
   Bytes out(n);
   for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<std::uint8_t>(start + i);

@@ -16,6 +16,11 @@ inline const std::string kStart = kBanner + "\n<DATE>\n";
 inline const std::string kElapsed = "\nElapsed clock time = N seconds\n";
 inline const std::string kStopped = "*** Program stopped at <DATE>\n\n";
 
+/// A console progress line: carriage return, the text padded to 79 columns.
+inline std::string progress(const std::string& text) {
+  return "\r" + text + std::string(text.size() < 79 ? 79 - text.size() : 0, ' ');
+}
+
 inline e2e::RunResult promwork(const e2e::TempDir& dir, const std::vector<std::string>& args,
                                const std::string& input = "") {
   return dir.run(e2e::promworkBin(), args, input);
