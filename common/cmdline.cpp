@@ -78,12 +78,55 @@ const std::string& takeFileName(ArgCursor& args, const char* what) {
   throw RunStop{1};
 }
 
+// A file the command line names after -i, -o or -l.
+struct NamedFile {
+  char role;  ///< 'i', 'o' or 'l'
+  std::string path;
+};
+
+// Every file the command line names, in order, found the way the options
+// below take them: -i takes words up to the next word that starts with '-',
+// -o and -l one word each.
+std::vector<NamedFile> namedFiles(const ArgCursor& args) {
+  std::vector<NamedFile> files;
+  const std::vector<std::string>& words = args.words();
+  for (std::size_t k = 1; k < words.size(); ++k) {
+    std::string option = words[k];
+    foldCase(option, option.size(), 0);
+    if (option == "-o" || option == "-l") {
+      if (k + 1 < words.size()) files.push_back({option[1], words[++k]});
+    } else if (option == "-i") {
+      while (k + 1 < words.size() && (words[k + 1].empty() || words[k + 1][0] != '-'))
+        files.push_back({'i', words[++k]});
+    }
+  }
+  return files;
+}
+
+// Opening the output or the log empties its file, and the options are
+// taken in order: a file named twice is refused before any of them opens,
+// so an input is never emptied by an output or a log named like it.
+void refuseSharedFiles(const ArgCursor& args) {
+  std::vector<NamedFile> files = namedFiles(args);
+  for (std::size_t later = 0; later < files.size(); ++later) {
+    for (std::size_t earlier = 0; earlier < later; ++earlier) {
+      const NamedFile& a = files[earlier];
+      const NamedFile& b = files[later];
+      if (a.role == b.role || !sameFile(a.path, b.path)) continue;
+      std::string roles{a.role, b.role};
+      if (roles == "io") sameNameError("Output filename same as input");
+      if (roles == "oi") sameNameError("Input filename same as output");
+      if (roles == "il" || roles == "li") sameNameError("Log filename same as input");
+      sameNameError("Log filename same as output");
+    }
+  }
+}
+
 void readInputs(ArgCursor& args) {
   RunContext& ctx = runContext();
   releaseChannelList(ctx.inputs);
   for (;;) {
     const std::string& path = takeFileName(args, "InputFile");
-    if (ctx.output && sameFile(ctx.output->path, path)) sameNameError("Input filename same as output");
     std::fclose(openChannel(path, "r"));
     ctx.inputs.push_back(makeChannel(path));
     const std::string* next = args.peekNext();
@@ -109,8 +152,6 @@ void readOutput(ArgCursor& args) {
   RunContext& ctx = runContext();
   ctx.output.reset();
   const std::string& path = takeFileName(args, "OutFile");
-  for (const ChannelPtr& input : ctx.inputs)
-    if (sameFile(input->path, path)) sameNameError("Output filename same as input");
   std::fclose(openChannel(path, outputMode()));
   ctx.output = makeChannel(path);
 }
@@ -145,6 +186,7 @@ void readXopt(ArgCursor& args) {
 void parseCommandLine(ArgCursor& args) {
   RunContext& ctx = runContext();
   const ToolProfile& tool = profile();
+  refuseSharedFiles(args);
   while (args.remaining > 0) {
     ++args.pos;
     std::string& word = args.current();

@@ -100,10 +100,9 @@ void countBytesOfInputs(tf::ChannelList& inputs, tf::Channel& output) {
     input->attach(tf::openChannel(input->path, "r"));
     std::int32_t bytes = countMcsBytes(*input);
     tf::closeChannel(*input);
-    std::string line = tf::strFormat("==> MCS file %3ld [%s] has [%ld] bytes (%ld bits)", number,
+    std::string line = tf::strFormat("==> MCS file %3ld [%s] has [%ld] bytes (%lld bits)", number,
                                      input->path.c_str(), static_cast<long>(bytes),
-                                     static_cast<long>(static_cast<std::int32_t>(
-                                         static_cast<std::uint32_t>(bytes) * 8u)));
+                                     static_cast<long long>(bytes) * 8);
     tf::msgPrint(line, 16, 1, 1);
     output.write(line);
     output.write("\n");

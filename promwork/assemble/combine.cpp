@@ -5,6 +5,7 @@
 
 #include "common/format.h"
 #include "common/messages.h"
+#include "common/run_context.h"
 #include "promwork/mcs/bytestream.h"
 #include "promwork/mcs/writer.h"
 #include "promwork/settings.h"
@@ -110,14 +111,17 @@ void Combiner::overflow() {
   writer_.byteAddr = 0;
   ++extraFiles_;
   std::string name = overflowFileName(baseName_, extraFiles_);
-  tf::msgPrint(tf::strFormat("   => [%ld] bit limit reached; overflow to [%s]", static_cast<long>(byteLimit_) * 8,
-                             name.c_str()),
+  tf::msgPrint(tf::strFormat("   => [%lld] bit limit reached; overflow to [%s]",
+                             static_cast<long long>(byteLimit_) * 8, name.c_str()),
                26, 1, 1);
   // Opening it replaces the file; an input may still be needed (or be
   // the one being read).
   for (const tf::ChannelPtr& input : inputs_)
     if (tf::sameFile(name, input->path))
       tf::reportError(tf::strFormat("(promwork) Overflow file [%s] is an input file; not replaced", name.c_str()));
+  const tf::ChannelPtr& log = tf::runContext().log;
+  if (log && tf::sameFile(name, log->path))
+    tf::reportError(tf::strFormat("(promwork) Overflow file [%s] is the log file; not replaced", name.c_str()));
   outputPlace_ = tf::makeChannel(name);
   output().attach(tf::openChannel(name, "w"));
   if (sizeIndex_ + 1 < settings_.promSizes.size()) ++sizeIndex_;
@@ -256,8 +260,8 @@ void Combiner::finish() {
                     kDataRecord, buffer_);
   }
   writeMcsEof(outputPlace_.get());
-  tf::msgPrint(tf::strFormat("=> Total bytes written = [%ld | %ld bits]", static_cast<long>(outputPos_),
-                             static_cast<long>(outputPos_) * 8),
+  tf::msgPrint(tf::strFormat("=> Total bytes written = [%lld | %lld bits]", static_cast<long long>(outputPos_),
+                             static_cast<long long>(outputPos_) * 8),
                4, 1, 1);
   tf::msgPrint(tf::strFormat("   - to output file [%s]", baseName_.c_str()), 4, 1, 1);
   if (!settings_.promSizes.empty() && extraFiles_ > 0) {

@@ -13,6 +13,20 @@ namespace promwork {
 
 namespace {
 
+// Takes the next record to rewrite: every record to the end of the file,
+// also after the end-of-file record; but text after the end-of-file record
+// (a compiler's comment line) ends the records there with a warning.
+bool nextRecordToRewrite(tf::Channel& input, McsRecord& record, bool& endRecordSeen) {
+  std::int32_t result =
+      readMcsRecord(input, record, endRecordSeen ? OtherText::EndsInput : OtherText::IsAnError);
+  if (result == kOtherText) {
+    tf::reportWarning("Text after the end-of-file record; the rest of the file is not rewritten", &input, 1);
+    return false;
+  }
+  if (result == 1 && record.type == kEofRecord) endRecordSeen = true;
+  return result == 1;
+}
+
 // Bytes of the data records pass through `change`; their checksums are
 // computed anew. Every other record keeps its bytes and the checksum the
 // reader left.
@@ -20,7 +34,8 @@ template <typename Change>
 void rewriteRecords(tf::Channel& input, tf::Channel& output, Change change) {
   McsRecord record;
   char line[kMaxRecordLine];
-  while (readMcsRecord(input, record) == 1) {
+  bool endRecordSeen = false;
+  while (nextRecordToRewrite(input, record, endRecordSeen)) {
     int checksum = record.checksum;
     if (record.type == kDataRecord) {
       for (std::uint8_t& byte : record.data) byte = change(byte);
@@ -102,7 +117,8 @@ void recalcMcsChecksums(tf::Channel* input, tf::Channel& output) {
                4, 1, 1);
   McsRecord record;
   char line[kMaxRecordLine];
-  while (readMcsRecord(*input, record) == 1) {
+  bool endRecordSeen = false;
+  while (nextRecordToRewrite(*input, record, endRecordSeen)) {
     output.write(line, formatRecordLine(line, static_cast<std::uint8_t>(record.count),
                                         static_cast<std::uint16_t>(record.address),
                                         static_cast<std::uint8_t>(record.type), record.data.data(),

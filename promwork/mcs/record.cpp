@@ -129,13 +129,15 @@ std::int32_t readHexField(tf::Channel& channel, int digits, std::int32_t& byteSu
   return value;
 }
 
-std::int32_t readMcsRecord(tf::Channel& channel, McsRecord& record) {
+std::int32_t readMcsRecord(tf::Channel& channel, McsRecord& record, OtherText other) {
   if (readPlainRecord(channel, record)) return 1;
   tf::xParseData(channel, 2);
   if (channel.eof()) return 0;
-  if (channel.token.empty() || channel.token[0] != ':')
+  if (channel.token.empty() || channel.token[0] != ':') {
+    if (other == OtherText::EndsInput) return kOtherText;
     tf::reportError(tf::strFormat("Invalid char [%s]; may not be an MCS file", channel.token.c_str()),
                     &channel, 1);
+  }
   std::int32_t part = 0;
   std::int32_t sum = 0;
   record.count = readHexField(channel, 2, part);

@@ -34,9 +34,20 @@ enum RecordType : std::int32_t {
   kStartLinearRecord = 5,
 };
 
-/// Reads the next record (any type) with its checksum checked. Returns 0
-/// when only white space and comments are left.
-std::int32_t readMcsRecord(tf::Channel& channel, McsRecord& record);
+/// What readMcsRecord does with a token that does not start a record.
+enum class OtherText {
+  IsAnError,  ///< stops the run: "Invalid char [..]; may not be an MCS file"
+  EndsInput,  ///< returns kOtherText, the token left in the channel
+};
+
+/// readMcsRecord's result for text that is not a record (OtherText::EndsInput).
+inline constexpr std::int32_t kOtherText = 2;
+
+/// Reads the next record (any type) with its checksum checked. Returns 1
+/// for a record, 0 when only white space and comments are left, kOtherText
+/// as `other` says.
+std::int32_t readMcsRecord(tf::Channel& channel, McsRecord& record,
+                           OtherText other = OtherText::IsAnError);
 
 /// Reads `digits` hex digits (white space allowed before each) as one
 /// number; byteSum receives the sum of its bytes.

@@ -1,6 +1,7 @@
 // The command line, the run skeleton and -bytecount, run as the real binary.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -240,6 +241,54 @@ TEST(Input, DirectoryIsNotAnEmptyFile) {
   e2e::RunResult run = promwork(dir, {"-bytecount", "-i", "sub", "-o", "c.txt"});
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("(promwork) cannot read [sub]"), std::string::npos);
+}
+
+// A log or an output named like an input (or a log like the output), under
+// any spelling and in any order of the options, is refused before any file
+// is created or emptied.
+TEST(Files, NamedTwiceAreRefusedBeforeAnyIsTouched) {
+  struct Case {
+    const char* tool;
+    std::vector<std::string> args;
+    std::string problem;
+  } cases[] = {
+      {"promwork", {"-d", "-1", "-i", "a.mcs", "-o", "out.hex", "-l", "a.mcs"}, "Log filename same as input"},
+      {"promwork", {"-d", "-l", "./a.mcs", "-1", "-i", "b.mcs", "a.mcs", "-o", "out.hex"},
+       "Log filename same as input"},
+      {"promwork", {"-d", "-1", "-i", "a.mcs", "-o", "out.hex", "-l", "link.mcs"}, "Log filename same as input"},
+      {"promwork", {"-d", "-1", "-i", "a.mcs", "-o", "out.hex", "-L", "out.hex"}, "Log filename same as output"},
+      {"promwork", {"-d", "-o", "a.mcs", "-1", "-i", "a.mcs"}, "Input filename same as output"},
+      {"cfgpeek", {"-d", "-i", "a.mcs", "-o", "out.hex", "-l", "a.mcs"}, "Log filename same as input"},
+      {"cfgpeek", {"-d", "-l", "link.mcs", "-i", "a.mcs", "-o", "out.hex"}, "Log filename same as input"},
+      {"cfgpeek", {"-d", "-o", "a.mcs", "-i", "a.mcs"}, "Input filename same as output"},
+  };
+  for (const Case& c : cases) {
+    e2e::TempDir dir;
+    dir.write("a.mcs", kSmall);
+    dir.write("b.mcs", kGap);
+    std::filesystem::create_symlink("a.mcs", dir / "link.mcs");
+    const bool isPromwork = std::string(c.tool) == "promwork";
+    e2e::RunResult run = dir.run(isPromwork ? e2e::promworkBin() : e2e::cfgpeekBin(), c.args);
+    EXPECT_EQ(run.status, 1) << c.problem;
+    if (isPromwork) {
+      EXPECT_EQ(maskDates(run.err), "(promwork) " + c.problem + "\n" + kStopped);
+    } else {
+      EXPECT_EQ(run.out, "\nError  : (cfgpeek) " + c.problem);
+    }
+    EXPECT_EQ(dir.read("a.mcs"), kSmall) << c.problem;
+    EXPECT_EQ(dir.read("b.mcs"), kGap) << c.problem;
+    EXPECT_FALSE(dir.exists("out.hex")) << c.problem;
+  }
+}
+
+// The bit figure is computed in 64 bits: data high in the address space.
+TEST(ByteCount, BitsOfAHighAddressDoNotWrap) {
+  e2e::TempDir dir;
+  dir.write("high.mcs", ":0200000460009A\n:0100000055AA\n:00000001FF\n");
+  e2e::RunResult run = promwork(dir, {"-bytecount", "-i", "high.mcs", "-o", "c.txt"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(dir.read("c.txt"), "promwork(tm) Tolvan MCS/HEX Byte Data Utility\n"
+                               "==> MCS file   1 [high.mcs] has [1610612737] bytes (12884901896 bits)\n");
 }
 
 }  // namespace

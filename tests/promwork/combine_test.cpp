@@ -291,6 +291,20 @@ TEST_F(Partition, OverflowFileMustNotReplaceAnInput) {
   }
 }
 
+TEST_F(Partition, OverflowFileMustNotReplaceTheLog) {
+  dir.write("p.mcs", mcs_text::image(slice(data, 0, 98304)));
+  e2e::RunResult run = dir.run(e2e::promworkBin(), {"-d", "-l", "out_0001.mcs", "-16", "-s", "512", "-i", "p.mcs",
+                                                    "-o", "out.mcs"});
+  EXPECT_EQ(run.status, 1);
+  const std::string log = e2e::maskDates(dir.read("out_0001.mcs"));
+  const std::string end = "   => [524288] bit limit reached; overflow to [out_0001.mcs]\n"
+                          "(promwork) Overflow file [out_0001.mcs] is the log file; not replaced\n" +
+                          assemble_test::kStopped;
+  ASSERT_GE(log.size(), end.size());
+  EXPECT_EQ(log.substr(log.size() - end.size()), end);
+  EXPECT_EQ(dir.read("out.mcs"), mcs_text::image(slice(data, 0, 65536)));
+}
+
 TEST_F(Combine, PromSizesBeyond32BitsAreRefused) {
   struct Case {
     std::vector<std::string> sizes;  // a negative size can only come first

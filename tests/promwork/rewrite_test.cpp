@@ -252,4 +252,53 @@ TEST(Rewrite, OutputsReadByObjcopy) {
   }
 }
 
+// A compiler's comment line after the end-of-file record ends the rewrite with
+// a warning; the records after the end-of-file record are still rewritten, and
+// text before it or a damaged record stays an error.
+TEST(RewriteRecords, TextAfterTheEndRecordEndsTheRewrite) {
+  const std::string records = lines({":020000020000FC", record(0, 0, {1, 2, 3}), ":00000001FF"});
+  const std::string after = record(0, 0x10, {0x99});
+  const std::string warning =
+      "Warning: Text after the end-of-file record; the rest of the file is not rewritten\n"
+      "[x.mcs: line 5]:[;]\n";
+  struct Case {
+    const char* name;
+    std::string input;
+    int status;
+    std::string output;  // -7's output
+    std::string reports;
+  } cases[] = {
+      {"comment line", records + after + "\r\n;PIC16F877A\r\n" + after + "\n", 0, records + after + "\n",
+       warning},
+      {"comment at the end", records + after + "\n;PIC16F877A", 0, records + after + "\n", warning},
+      {"text before the end record", ";PIC16F877A\n" + records, 1, "",
+       "Error  : Invalid char [;]; may not be an MCS file\n[x.mcs: line 1]:[;]\n" + kStopped},
+      {"damaged record after it", records + ":0100100099\n", 1, records,
+       "Error  : Invalid input file\n[x.mcs: line 5]:[:]\n" + kStopped},
+  };
+  const struct {
+    const char* mode;
+    std::string heading;
+  } modes[] = {{"-7", "\nVerifying and recalculating checksum of records in MCS file [x.mcs]"},
+               {"-8", "\nReversing bytes in MCS file [x.mcs]"}};
+  for (const Case& c : cases) {
+    for (const auto& m : modes) {
+      e2e::TempDir dir;
+      dir.write("x.mcs", c.input);
+      e2e::RunResult run = promwork(dir, {m.mode, "-i", "x.mcs", "-o", "y.mcs"});
+      EXPECT_EQ(run.status, c.status) << c.name << m.mode;
+      EXPECT_EQ(maskDates(run.err), kStart + m.heading + c.reports + (c.status == 0 ? kElapsed : ""))
+          << c.name << m.mode;
+      if (std::string(m.mode) == "-7") {
+        EXPECT_EQ(dir.read("y.mcs"), c.output) << c.name;
+      }
+    }
+  }
+  e2e::TempDir dir;
+  dir.write("x.mcs", records + ";PIC16F877A\n");
+  e2e::RunResult run = promwork(dir, {"-9", "1", "-i", "x.mcs", "-o", "y.mcs"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(dir.read("y.mcs"), lines({":020000020000FC", record(0, 0, {2, 4, 6}), ":00000001FF"}));
+}
+
 }  // namespace
