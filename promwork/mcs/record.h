@@ -1,11 +1,15 @@
-// Intel HEX (MCS-86) records: the record type, its reader and the checksum.
+// Intel HEX (MCS-86) records: the record type, its pure core (checksum,
+// finishing a record from its bytes, the record line) and its reader.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
 #include "common/channel.h"
+#include "common/hex_text.h"
 
 namespace promwork {
 
@@ -15,8 +19,6 @@ struct McsRecord {
   std::int32_t count = 0;
   std::int32_t address = -1;
   std::int32_t absAddress = 0;
-  std::int32_t linearBase = 0;
-  std::int32_t segmentBase = 0;
   std::int32_t extValue = 0;
   std::int32_t cursor = 0;
   std::int32_t type = -1;
@@ -33,6 +35,38 @@ enum RecordType : std::int32_t {
   kLinearRecord = 4,
   kStartLinearRecord = 5,
 };
+
+/// Longest record line: ':' + 2 * (5 + 255) digits + '\n'.
+inline constexpr std::size_t kMaxRecordLine = 1 + 2 * (5 + 255) + 1;
+
+/// The checksum byte of a record whose count, offset, type and data bytes
+/// are `header` followed by `data`: the two's complement of their sum.
+std::uint8_t recordChecksum(std::span<const std::uint8_t> header, std::span<const std::uint8_t> data = {});
+
+/// What is wrong with a record's bytes.
+enum class RecordError {
+  kNone,
+  kDataLength,  ///< a type 02 or 04 record without exactly two data bytes
+  kChecksum,    ///< the checksum byte is not the computed one
+};
+
+struct RecordCheck {
+  RecordError error = RecordError::kNone;
+  std::uint8_t computed = 0;  ///< the checksum the bytes call for
+};
+
+/// Sets the record's fields from its bytes as they stand in the line: the
+/// count, the offset (high, low), the type, `count` data bytes and the
+/// checksum byte. Bytes that stop before the checksum byte set the fields
+/// and check the length only, so that a reader can refuse a wrong length
+/// before it reads on. The data is kept only when there is some, and
+/// extValue only for types 02 and 04.
+RecordCheck finishRecord(std::span<const std::uint8_t> bytes, McsRecord& record);
+
+/// Formats one record line ending in '\n' into `out` (kMaxRecordLine bytes)
+/// and returns its length. The checksum is computed unless one is given.
+std::size_t formatRecordLine(char* out, std::uint8_t count, std::uint16_t offset, std::uint8_t type,
+                             const std::uint8_t* data, int checksum = -1);
 
 /// Reads the next record (any type) with its checksum checked. Returns 0
 /// when only white space and comments are left.
@@ -51,10 +85,6 @@ std::int32_t mcsChecksum(const char* headerHex, const McsRecord* record);
 
 void releaseRecordData(McsRecord& record);
 
-/// Value of a hex digit character, or -1 (no report).
-inline int hexValue(unsigned char c) {
-  extern const std::int8_t kHexValue[256];
-  return kHexValue[c];
-}
+using tf::hexValue;
 
 }  // namespace promwork

@@ -30,8 +30,8 @@ std::vector<Token> tokens(const std::string& input) {
   std::vector<Token> out;
   while (!channel->eof()) {
     tf::xParseData(*channel, 2);
-    if (channel->eof() && channel->tokenKind == tf::kSpace) break;
-    out.push_back({channel->tokenKind, channel->token, channel->text});
+    if (channel->eof() && channel->tokenKind() == tf::kSpace) break;
+    out.push_back({channel->tokenKind(), channel->token(), channel->text()});
   }
   return out;
 }
@@ -58,10 +58,10 @@ TEST(Tokenizer, WhiteSpaceTokensInMode3) {
   inproc::Session session(bitsTool());
   tf::ChannelPtr channel = session.inputChannel("a b");
   tf::xParseData(*channel, 3);
-  EXPECT_EQ(channel->token, "a");
+  EXPECT_EQ(channel->token(), "a");
   tf::xParseData(*channel, 3);
-  EXPECT_EQ(channel->tokenKind, tf::kSpace);
-  EXPECT_EQ(channel->token, " ");
+  EXPECT_EQ(channel->tokenKind(), tf::kSpace);
+  EXPECT_EQ(channel->token(), " ");
 }
 
 TEST(Tokenizer, LastTokenStaysAtTheEnd) {
@@ -70,9 +70,9 @@ TEST(Tokenizer, LastTokenStaysAtTheEnd) {
   tf::xParseData(*channel, 2);
   tf::xParseData(*channel, 2);
   EXPECT_TRUE(channel->eof());
-  EXPECT_EQ(channel->token, "word");
+  EXPECT_EQ(channel->token(), "word");
   tf::xParseData(*channel, 2);
-  EXPECT_EQ(channel->token, "word");
+  EXPECT_EQ(channel->token(), "word");
 }
 
 TEST(Tokenizer, LongWordsAndNumbers) {
@@ -97,10 +97,10 @@ TEST(GetDPChar, EndReadsAsOneBlankThenStops) {
   std::string seen;
   while (!channel->eof()) {
     tf::getDPChar(*channel, 1);
-    seen += static_cast<char>(channel->ch);
+    seen += static_cast<char>(channel->ch());
   }
   EXPECT_EQ(seen, "ab ");
-  EXPECT_EQ(channel->line, 2);
+  EXPECT_EQ(channel->line(), 2);
   EXPECT_EQ(session.stopStatus([&] { tf::getDPChar(*channel, 0); }), 1);
   EXPECT_NE(session.console().find("EOF_dp\n"), std::string::npos);
 }
@@ -109,11 +109,11 @@ TEST(GetDPChar, PushBackDeliversTheCharacterAgain) {
   inproc::Session session(bitsTool());
   tf::ChannelPtr channel = session.inputChannel("xy");
   tf::getDPChar(*channel, 0);
-  channel->charTaken = 0;
+  tf::pushBack(*channel);
   tf::getDPChar(*channel, 0);
-  EXPECT_EQ(channel->ch, 'x');
+  EXPECT_EQ(channel->ch(), 'x');
   tf::getDPChar(*channel, 0);
-  EXPECT_EQ(channel->ch, 'y');
+  EXPECT_EQ(channel->ch(), 'y');
 }
 
 TEST(ReadFileChar, SkipsSpaceAndStopsAfterTheEnd) {
@@ -140,10 +140,10 @@ namespace {
 TEST(GetDPChar, LineNumberStaysAtItsLargestValue) {
   inproc::Session session(testing_profiles::bitsTool());
   tf::ChannelPtr channel = session.inputChannel("\n\n");
-  channel->line = INT32_MAX - 1;
+  tf::setLineForTesting(*channel, INT32_MAX - 1);
   tf::getDPChar(*channel, 0);
   tf::getDPChar(*channel, 0);
-  EXPECT_EQ(channel->line, INT32_MAX);
+  EXPECT_EQ(channel->line(), INT32_MAX);
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ TEST(ReadMcsRecord, PlainAndSpreadRecordsReadAlike) {
     EXPECT_EQ(record.checksum, 0x78);
     ASSERT_EQ(record.data.size(), 16u);
     EXPECT_EQ(record.data[15], 0x0F);
-    EXPECT_EQ(reader.channel->text, ":");
+    EXPECT_EQ(reader.channel->text(), ":");
     EXPECT_EQ(promwork::readMcsRecord(*reader.channel, record), 0);
     EXPECT_EQ(reader.console(), "");
   }
@@ -74,7 +74,7 @@ TEST(ReadMcsRecord, ManyRecordsAcrossBufferBoundaries) {
     ++n;
   }
   EXPECT_EQ(n, 5000);
-  EXPECT_EQ(reader.channel->line, 1667 + 1);
+  EXPECT_EQ(reader.channel->line(), 1667 + 1);
 }
 
 TEST(ReadMcsRecord, ChecksumMismatchIsReportedAndRepaired) {
