@@ -154,12 +154,10 @@ void pushBack(Channel& channel) { CharReader::state(channel).charTaken = 0; }
 
 void setLineForTesting(Channel& channel, std::int32_t line) { CharReader::state(channel).line = line; }
 
-ScanWindow beginScan(Channel& channel, std::size_t want) {
+// beginScan's rare case, out of line.
+void dropPushedBlank(Channel& channel) {
   Channel::ReadingState& st = CharReader::state(channel);
-  if (st.charTaken == 0 && isBlank(st.ch)) st.charTaken = 1;
-  std::size_t avail = 0;
-  const char* bytes = channel.peek(want, avail);
-  return {bytes, avail};
+  if (isBlank(st.ch)) st.charTaken = 1;
 }
 
 void endScan(Channel& channel, std::size_t consumed) { channel.skip(consumed); }
@@ -177,9 +175,10 @@ void endScan(Channel& channel, std::size_t consumed, int lastChar, std::int64_t 
              std::string_view text) {
   endScan(channel, consumed, lastChar, newLines);
   Channel::ReadingState& st = CharReader::state(channel);
+  st.tokenKind = kind;
+  if (kind != kWord && st.text == text && st.token == text) return;  // as after the last scan, often
   st.text.assign(text);
   st.token.assign(text);
-  st.tokenKind = kind;
   if (kind == kWord) foldCase(st.token, st.token.size(), 0);
 }
 

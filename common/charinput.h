@@ -72,12 +72,20 @@ struct ScanWindow {
   std::size_t size;
 };
 
+/// beginScan's rare case: drops the pushed-back character if it is a blank.
+void dropPushedBlank(Channel& channel);
+
 /// Begins a scan over the unread bytes, at least `want` of them while the
 /// file still holds them (fewer only at its end; none at its end). A
 /// pushed-back blank is dropped, as reading on would skip it; the caller
 /// does not begin a scan while another character is pushed back. Never
 /// sets eof().
-ScanWindow beginScan(Channel& channel, std::size_t want);
+inline ScanWindow beginScan(Channel& channel, std::size_t want) {
+  if (channel.pushedBack()) dropPushedBlank(channel);
+  std::size_t avail = 0;
+  const char* bytes = channel.peek(want, avail);
+  return {bytes, avail};
+}
 
 /// Ends a scan that consumed the first `consumed` bytes of the window, the
 /// last of them `lastChar`, and passed `newLines` line feeds. With nothing

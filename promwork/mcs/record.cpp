@@ -10,37 +10,6 @@
 
 namespace promwork {
 
-std::uint8_t recordChecksum(std::span<const std::uint8_t> header, std::span<const std::uint8_t> data) {
-  unsigned sum = 0;
-  for (std::uint8_t byte : header) sum += byte;
-  for (std::uint8_t byte : data) sum += byte;
-  return static_cast<std::uint8_t>((256 - sum % 256) % 256);
-}
-
-RecordCheck finishRecord(std::span<const std::uint8_t> bytes, McsRecord& record) {
-  // count, offset high and low, type, the data, the checksum
-  const std::size_t count = bytes[0];
-  const std::span<const std::uint8_t> data = bytes.subspan(4, count);
-  RecordCheck check;
-  record.count = static_cast<std::int32_t>(count);
-  record.address = bytes[1] << 8 | bytes[2];
-  record.type = bytes[3];
-  if (count > 0) record.data.assign(data.begin(), data.end());
-  if (record.type == kSegmentRecord || record.type == kLinearRecord) {
-    if (count != 2) {
-      check.error = RecordError::kDataLength;
-      return check;
-    }
-    record.extValue = data[0] << 8 | data[1];
-  }
-  check.computed = recordChecksum(bytes.first(4), data);
-  if (bytes.size() > 4 + count) {
-    record.checksum = bytes[4 + count];
-    if (record.checksum != check.computed) check.error = RecordError::kChecksum;
-  }
-  return check;
-}
-
 std::size_t formatRecordLine(char* out, std::uint8_t count, std::uint16_t offset, std::uint8_t type,
                              const std::uint8_t* data, int checksum) {
   const std::uint8_t header[4] = {count, static_cast<std::uint8_t>(offset >> 8), static_cast<std::uint8_t>(offset),
@@ -75,33 +44,33 @@ void settleChecksum(tf::Channel& channel, McsRecord& record, const RecordCheck& 
 bool readPlainRecord(tf::Channel& channel, McsRecord& record) {
   if (channel.pushedBack()) return false;
   tf::ScanWindow scan = tf::beginScan(channel, 1);
-  for (;;) {  // white space before the record
-    std::size_t i = 0;
-    std::int64_t lines = 0;
+  std::size_t i = 0;  // white space before the record
+  std::int64_t lines = 0;
+  for (;;) {
     while (i < scan.size && tf::isBlank(scan.bytes[i])) {
       if (scan.bytes[i] == '\n') ++lines;
       ++i;
     }
-    if (i > 0) {
-      tf::endScan(channel, i, scan.bytes[i - 1], lines);
-      scan = tf::beginScan(channel, 1);
-    } else if (scan.size == 0) {
-      return false;
-    }
-    if (scan.size > 0 && !tf::isBlank(scan.bytes[0])) break;
+    if (i < scan.size) break;
+    if (i > 0) tf::endScan(channel, i, scan.bytes[i - 1], lines);
+    i = 0;
+    lines = 0;
+    scan = tf::beginScan(channel, 1);
+    if (scan.size == 0) return false;
   }
-  if (scan.bytes[0] != ':') return false;
-  scan = tf::beginScan(channel, 11);
-  if (scan.size < 11) return false;
-  const char* p = scan.bytes;
+  // The blanks are consumed with the record, or by the general reader.
+  if (scan.bytes[i] != ':') return false;
+  if (scan.size < i + 11) scan = tf::beginScan(channel, i + 11);
+  if (scan.size < i + 11) return false;
+  const char* p = scan.bytes + i;
   int hi = hexValue(static_cast<unsigned char>(p[1]));
   int lo = hexValue(static_cast<unsigned char>(p[2]));
   if ((hi | lo) < 0) return false;
   std::size_t count = static_cast<std::size_t>(hi << 4 | lo);
   std::size_t length = 11 + 2 * count;
-  scan = tf::beginScan(channel, length);
-  if (scan.size < length) return false;
-  p = scan.bytes;
+  if (scan.size < i + length) scan = tf::beginScan(channel, i + length);
+  if (scan.size < i + length) return false;
+  p = scan.bytes + i;
   std::uint8_t bytes[260];
   int bad = 0;
   for (std::size_t k = 0; k < count + 5; ++k) {
@@ -113,7 +82,7 @@ bool readPlainRecord(tf::Channel& channel, McsRecord& record) {
   if (bad < 0) return false;
   RecordCheck check = finishRecord({bytes, count + 5}, record);
   if (check.error == RecordError::kDataLength) return false;  // the general reader reports it
-  tf::endScan(channel, length, p[length - 1], 0, tf::kPunct, ":");
+  tf::endScan(channel, i + length, p[length - 1], lines, tf::kPunct, ":");
   settleChecksum(channel, record, check);
   return true;
 }

@@ -41,7 +41,12 @@ inline constexpr std::size_t kMaxRecordLine = 1 + 2 * (5 + 255) + 1;
 
 /// The checksum byte of a record whose count, offset, type and data bytes
 /// are `header` followed by `data`: the two's complement of their sum.
-std::uint8_t recordChecksum(std::span<const std::uint8_t> header, std::span<const std::uint8_t> data = {});
+inline std::uint8_t recordChecksum(std::span<const std::uint8_t> header, std::span<const std::uint8_t> data = {}) {
+  std::uint8_t sum = 0;  // modulo 256
+  for (std::uint8_t byte : header) sum = static_cast<std::uint8_t>(sum + byte);
+  for (std::uint8_t byte : data) sum = static_cast<std::uint8_t>(sum + byte);
+  return static_cast<std::uint8_t>(256 - sum);
+}
 
 /// What is wrong with a record's bytes.
 enum class RecordError {
@@ -61,7 +66,28 @@ struct RecordCheck {
 /// and check the length only, so that a reader can refuse a wrong length
 /// before it reads on. The data is kept only when there is some, and
 /// extValue only for types 02 and 04.
-RecordCheck finishRecord(std::span<const std::uint8_t> bytes, McsRecord& record);
+inline RecordCheck finishRecord(std::span<const std::uint8_t> bytes, McsRecord& record) {
+  // count, offset high and low, type, the data, the checksum
+  const std::size_t count = bytes[0];
+  RecordCheck check;
+  record.count = static_cast<std::int32_t>(count);
+  record.address = bytes[1] << 8 | bytes[2];
+  record.type = bytes[3];
+  if (count > 0) record.data.assign(bytes.data() + 4, bytes.data() + 4 + count);
+  if (record.type == kSegmentRecord || record.type == kLinearRecord) {
+    if (count != 2) {
+      check.error = RecordError::kDataLength;
+      return check;
+    }
+    record.extValue = bytes[4] << 8 | bytes[5];
+  }
+  check.computed = recordChecksum(bytes.first(4 + count));
+  if (bytes.size() > 4 + count) {
+    record.checksum = bytes[4 + count];
+    if (record.checksum != check.computed) check.error = RecordError::kChecksum;
+  }
+  return check;
+}
 
 /// Formats one record line ending in '\n' into `out` (kMaxRecordLine bytes)
 /// and returns its length. The checksum is computed unless one is given.
