@@ -25,6 +25,8 @@ std::size_t formatRecordLine(char* out, std::uint8_t count, std::uint16_t offset
 
 namespace {
 
+bool plainRecordReader = true;
+
 // Reports a checksum that does not match when the checks are on, and then
 // takes the computed one.
 void settleChecksum(tf::Channel& channel, McsRecord& record, const RecordCheck& check) {
@@ -110,8 +112,10 @@ std::int32_t readHexField(tf::Channel& channel, int digits, std::int32_t& byteSu
   return value;
 }
 
+void setPlainRecordReader(bool on) { plainRecordReader = on; }
+
 std::int32_t readMcsRecord(tf::Channel& channel, McsRecord& record) {
-  if (readPlainRecord(channel, record)) return 1;
+  if (plainRecordReader && readPlainRecord(channel, record)) return 1;
   tf::xParseData(channel, 2);
   if (channel.eof()) return 0;
   if (channel.token().empty() || channel.token()[0] != ':')

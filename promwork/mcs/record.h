@@ -98,6 +98,10 @@ std::size_t formatRecordLine(char* out, std::uint8_t count, std::uint16_t offset
 /// when only white space and comments are left.
 std::int32_t readMcsRecord(tf::Channel& channel, McsRecord& record);
 
+/// Off: every record is read by the general reader, so that tests can
+/// compare it with the fast path. On by default.
+void setPlainRecordReader(bool on);
+
 /// Reads `digits` hex digits (white space allowed before each) as one
 /// number; byteSum receives the sum of its bytes.
 std::int32_t readHexField(tf::Channel& channel, int digits, std::int32_t& byteSum);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -144,6 +145,52 @@ TEST(GetDPChar, LineNumberStaysAtItsLargestValue) {
   tf::getDPChar(*channel, 0);
   tf::getDPChar(*channel, 0);
   EXPECT_EQ(channel->line(), INT32_MAX);
+}
+
+}  // namespace
+
+namespace {
+
+// A scan over blanks and a punctuation token leaves the channel as the
+// tokenizer does over the same text.
+TEST(Scan, EndsLikeTheTokenizer) {
+  for (const char* text : {":x", "  :x", "\n\r\n\t:x", " \n :x"}) {
+    inproc::Session session(testing_profiles::bitsTool());
+    tf::ChannelPtr scanned = session.inputChannel(text);
+    tf::ChannelPtr parsed = session.inputChannel(text);
+    tf::ScanWindow window = tf::beginScan(*scanned, 1);
+    std::string bytes(window.bytes, window.size);
+    std::size_t colon = bytes.find(':');
+    tf::endScan(*scanned, colon + 1, ':', std::count(bytes.begin(), bytes.begin() + colon, '\n'), tf::kPunct, ":");
+    tf::xParseData(*parsed, 2);
+    for (tf::Channel* channel : {scanned.get(), parsed.get()}) {
+      EXPECT_EQ(channel->text(), ":") << text;
+      EXPECT_EQ(channel->token(), ":") << text;
+      EXPECT_EQ(channel->tokenKind(), tf::kPunct) << text;
+      EXPECT_FALSE(channel->pushedBack()) << text;
+    }
+    EXPECT_EQ(scanned->line(), parsed->line()) << text;
+    EXPECT_EQ(scanned->ch(), parsed->ch()) << text;
+    tf::getDPChar(*scanned, 0);
+    EXPECT_EQ(scanned->ch(), 'x') << text;
+  }
+}
+
+TEST(Scan, DropsAPushedBackBlankAndKeepsTheLineCountAtItsLargest) {
+  inproc::Session session(testing_profiles::bitsTool());
+  tf::ChannelPtr channel = session.inputChannel("ab\nc\n\n");
+  tf::xParseData(*channel, 2);  // "ab", the line feed pushed back
+  ASSERT_TRUE(channel->pushedBack());
+  tf::ScanWindow window = tf::beginScan(*channel, 1);
+  EXPECT_FALSE(channel->pushedBack());
+  ASSERT_EQ(std::string(window.bytes, window.size), "c\n\n");
+  tf::setLineForTesting(*channel, INT32_MAX - 1);
+  tf::endScan(*channel, 3, '\n', 2);
+  EXPECT_EQ(channel->line(), INT32_MAX);
+  EXPECT_EQ(channel->ch(), '\n');
+  EXPECT_EQ(channel->text(), "ab");  // the token stays
+  tf::endScan(*channel, 0, 'z', 0);
+  EXPECT_EQ(channel->ch(), '\n');  // nothing consumed, nothing changed
 }
 
 }  // namespace
