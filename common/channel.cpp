@@ -87,11 +87,12 @@ ChannelPtr makeChannel(const std::string& path) {
 }
 
 void resetChannel(Channel& channel) {
-  channel.text.clear();
-  channel.token.clear();
-  channel.line = 1;
-  channel.ch = ' ';
-  channel.charTaken = 1;
+  Channel::ReadingState& state = channel.reading_;
+  state.text.clear();
+  state.token.clear();
+  state.line = 1;
+  state.ch = ' ';
+  state.charTaken = 1;
 }
 
 int closeChannel(Channel& channel) { return channel.close(); }

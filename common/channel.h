@@ -22,13 +22,16 @@ class Channel {
   Channel& operator=(const Channel&) = delete;
 
   std::string path;
-  std::string text;         ///< current token exactly as read
-  std::string token;        ///< copy of the token, lower-cased for words
-  std::int32_t line = 1;    ///< 1 plus the line feeds read so far
-  int tokenKind = kSpace;
-  int ch = ' ';             ///< current character
   int commentChar = '-';    ///< doubled, opens a comment
-  int charTaken = 1;        ///< 0: `ch` is pushed back
+
+  // The reading state. Only the character reader (common/charinput.cpp)
+  // changes it; everyone else reads it here.
+  const std::string& text() const { return reading_.text; }    ///< current token exactly as read
+  const std::string& token() const { return reading_.token; }  ///< the token, lower-cased for words
+  std::int32_t line() const { return reading_.line; }          ///< 1 plus the line feeds read so far
+  int tokenKind() const { return reading_.tokenKind; }
+  int ch() const { return reading_.ch; }                       ///< current character
+  bool pushedBack() const { return reading_.charTaken == 0; }  ///< ch() is read again next
 
   /// Takes ownership of an open stream (closing any earlier one) and starts
   /// reading it from its current position.
@@ -61,10 +64,24 @@ class Channel {
   }
   void write(std::string_view s) { write(s.data(), s.size()); }
 
+  /// What the character reader keeps for the channel.
+  struct ReadingState {
+    std::string text;
+    std::string token;
+    std::int32_t line = 1;
+    int tokenKind = kSpace;
+    int ch = ' ';
+    int charTaken = 1;  ///< 0: `ch` is pushed back
+  };
+
  private:
+  friend class CharReader;  // common/charinput.cpp, the one writer of reading_
+  friend void resetChannel(Channel& channel);
+
   int refill();
   bool fill(std::size_t want);
 
+  ReadingState reading_;
   std::FILE* stream_ = nullptr;
   std::unique_ptr<char[]> buf_;
   std::size_t pos_ = 0;

@@ -9,6 +9,12 @@
 
 namespace tf {
 
+// The one writer of a channel's reading state.
+class CharReader {
+ public:
+  static Channel::ReadingState& state(Channel& channel) { return channel.reading_; }
+};
+
 namespace {
 
 constexpr std::size_t kNumberLimit = 199;
@@ -18,10 +24,6 @@ bool isWordChar(int c) { return c == '_' || std::isalnum(c); }
 
 }  // namespace
 
-bool isSpaceChar(int c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 bool isPunctChar(int c) { return c > 0x20 && c < 0x7F && !std::isalnum(c); }
 
 int readFileChar(Channel& channel, int skipSpace) {
@@ -29,68 +31,72 @@ int readFileChar(Channel& channel, int skipSpace) {
   for (;;) {
     if (channel.eof()) reportError("EOF");
     int c = channel.getc();
-    if (skipSpace != 0 && isSpaceChar(c)) continue;
+    if (skipSpace != 0 && isBlank(c)) continue;
     return c == EOF ? -1 : c;
   }
 }
 
 void getDPChar(Channel& channel, int skipSpace) {
+  Channel::ReadingState& st = CharReader::state(channel);
   checkNull(channel.stream(), "getDPChar");
-  if (channel.charTaken == 0) {
-    channel.charTaken = 1;
-    if (skipSpace == 0 || !isSpaceChar(channel.ch)) return;
+  if (st.charTaken == 0) {
+    st.charTaken = 1;
+    if (skipSpace == 0 || !isBlank(st.ch)) return;
   }
   for (;;) {
     if (channel.eof()) reportError("EOF_dp");
     int c = channel.getc();
     if (c == EOF) {
-      channel.ch = ' ';
+      st.ch = ' ';
       return;
     }
-    channel.ch = c;
-    if (c == '\n' && channel.line < INT32_MAX) ++channel.line;  // stays put past 2^31 lines
+    st.ch = c;
+    if (c == '\n') st.line = addLines(st.line, 1);
     if (skipSpace == 0) return;
-    if (!isSpaceChar(c)) {
-      channel.charTaken = 1;
+    if (!isBlank(c)) {
+      st.charTaken = 1;
       return;
     }
   }
 }
 
 void skipLine(Channel& channel) {
+  const Channel::ReadingState& st = CharReader::state(channel);
   while (!channel.eof()) {
     getDPChar(channel, 0);
-    if (channel.ch == '\n') return;
+    if (st.ch == '\n') return;
   }
 }
 
 int skipComment(Channel& channel) {
-  if (channel.ch != channel.commentChar) return 0;
+  Channel::ReadingState& st = CharReader::state(channel);
+  if (st.ch != channel.commentChar) return 0;
   if (channel.eof()) return 0;
   getDPChar(channel, 0);
-  if (channel.ch != channel.commentChar) {
-    channel.charTaken = 0;
+  if (st.ch != channel.commentChar) {
+    st.charTaken = 0;
     return 0;
   }
-  channel.text.clear();
-  channel.tokenKind = kSpace;
+  st.text.clear();
+  st.tokenKind = kSpace;
   skipLine(channel);
   return 1;
 }
 
 void xParseNumData(Channel& channel, int first) {
-  channel.text.assign(1, static_cast<char>(first));
-  channel.tokenKind = kNumber;
+  Channel::ReadingState& st = CharReader::state(channel);
+  st.text.assign(1, static_cast<char>(first));
+  st.tokenKind = kNumber;
   std::size_t i = 1;
   getDPChar(channel, 0);
   while (!channel.eof()) {
-    int c = channel.ch;
-    if (isSpaceChar(c) || (isPunctChar(c) && c != '_')) {
-      channel.charTaken = 0;
+    int c = st.ch;
+    if (isBlank(c) || (isPunctChar(c) && c != '_')) {
+      st.charTaken = 0;
       break;
     }
-    channel.text += static_cast<char>(c);
-    if (c == '_' || std::isalpha(c)) channel.tokenKind = kWord;
+    st.text += static_cast<char>(c);
+    if (c == '_' || std::isalpha(c)) st.tokenKind = kWord;
     ++i;
     getDPChar(channel, 0);
     if (i >= kNumberLimit) break;
@@ -100,47 +106,80 @@ void xParseNumData(Channel& channel, int first) {
 }
 
 void xParseData(Channel& channel, int mode) {
+  Channel::ReadingState& st = CharReader::state(channel);
   if (channel.eof()) return;
   for (;;) {
     getDPChar(channel, 0);
-    int c = channel.ch;
+    int c = st.ch;
     if (std::isdigit(c)) {
       xParseNumData(channel, c);
     } else if (isWordChar(c)) {
-      channel.text.clear();
-      while (channel.text.size() < kNumberLimit) {
-        channel.text += static_cast<char>(channel.ch);
+      st.text.clear();
+      while (st.text.size() < kNumberLimit) {
+        st.text += static_cast<char>(st.ch);
         getDPChar(channel, 0);
-        if (channel.eof() || !isWordChar(channel.ch)) break;
+        if (channel.eof() || !isWordChar(st.ch)) break;
       }
-      channel.tokenKind = kWord;
-      if (!channel.eof()) channel.charTaken = 0;
-      if (channel.text.size() >= kWordLimit)
+      st.tokenKind = kWord;
+      if (!channel.eof()) st.charTaken = 0;
+      if (st.text.size() >= kWordLimit)
         reportError(strFormat("xParseData bufsize err [%d]", static_cast<int>(kWordLimit)),
                     &channel, 1);
     } else {
-      channel.text.assign(1, static_cast<char>(c));
+      st.text.assign(1, static_cast<char>(c));
       if (isPunctChar(c)) {
-        channel.tokenKind = kPunct;
+        st.tokenKind = kPunct;
         if (skipComment(channel) == 1) {
           if (channel.eof()) return;
           continue;
         }
-      } else if (isSpaceChar(c)) {
-        channel.tokenKind = kSpace;
+      } else if (isBlank(c)) {
+        st.tokenKind = kSpace;
       } else {
-        channel.tokenKind = kOther;
+        st.tokenKind = kOther;
       }
     }
-    channel.token = channel.text;
-    if (channel.tokenKind == kSpace) {
+    st.token = st.text;
+    if (st.tokenKind == kSpace) {
       if (mode == 3) return;
       if (channel.eof()) return;
       continue;
     }
-    if (channel.tokenKind == kWord) foldCase(channel.token, channel.token.size(), 0);
+    if (st.tokenKind == kWord) foldCase(st.token, st.token.size(), 0);
     return;
   }
+}
+
+void pushBack(Channel& channel) { CharReader::state(channel).charTaken = 0; }
+
+void setLineForTesting(Channel& channel, std::int32_t line) { CharReader::state(channel).line = line; }
+
+// beginScan's rare case, out of line.
+void dropPushedBlank(Channel& channel) {
+  Channel::ReadingState& st = CharReader::state(channel);
+  if (isBlank(st.ch)) st.charTaken = 1;
+}
+
+void endScan(Channel& channel, std::size_t consumed) { channel.skip(consumed); }
+
+void endScan(Channel& channel, std::size_t consumed, int lastChar, std::int64_t newLines) {
+  Channel::ReadingState& st = CharReader::state(channel);
+  if (consumed > 0) {
+    channel.skip(consumed);
+    st.ch = static_cast<unsigned char>(lastChar);
+  }
+  st.line = addLines(st.line, newLines);
+}
+
+void endScan(Channel& channel, std::size_t consumed, int lastChar, std::int64_t newLines, TokenKind kind,
+             std::string_view text) {
+  endScan(channel, consumed, lastChar, newLines);
+  Channel::ReadingState& st = CharReader::state(channel);
+  st.tokenKind = kind;
+  if (kind != kWord && st.text == text && st.token == text) return;  // as after the last scan, often
+  st.text.assign(text);
+  st.token.assign(text);
+  if (kind == kWord) foldCase(st.token, st.token.size(), 0);
 }
 
 void xStrCopy(std::string& destination, const char* source) {

@@ -1,15 +1,29 @@
 // Character readers and the tokenizer that work on an input channel.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "common/channel.h"
 
 namespace tf {
 
-/// C-locale character classes, as table lookups.
-bool isSpaceChar(int c);
+/// White space of the C locale: blank, tab, line feed, vertical tab, form
+/// feed, carriage return. EOF and every other character are no blank.
+constexpr bool isBlank(int c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+/// `line` after `lines` more line feeds; a line number stays at its largest
+/// value past 2^31 lines.
+constexpr std::int32_t addLines(std::int32_t line, std::int64_t lines) {
+  std::int64_t sum = static_cast<std::int64_t>(line) + lines;
+  return sum > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(sum);
+}
+
+/// C-locale punctuation.
 bool isPunctChar(int c);
 
 /// Reads one character, skipping white space when asked; stops the run
@@ -34,6 +48,59 @@ void xParseNumData(Channel& channel, int first);
 /// Reads the next token into text, token and tokenKind. Mode 3 delivers
 /// white space; any other mode skips white space and comments.
 void xParseData(Channel& channel, int mode);
+
+/// Makes the current character the one the next getDPChar delivers again.
+void pushBack(Channel& channel);
+
+/// Starts the line count at `line`, so that tests can reach the largest
+/// line numbers without reading 2^31 lines.
+void setLineForTesting(Channel& channel, std::int32_t line);
+
+// Scanning: a fast path reads plain text straight from the channel's buffer
+// and then tells the reader where it stopped, leaving the channel exactly as
+// getDPChar and xParseData would have left it over the same characters:
+//
+//   ScanWindow w = beginScan(channel, want);
+//   ... look at w.bytes[0 .. w.size) ...
+//   endScan(channel, consumed, lastChar, newLines);   // or with a token
+//
+// Between the two the caller touches neither the channel nor its bytes.
+
+/// The unread bytes in the channel's buffer.
+struct ScanWindow {
+  const char* bytes;
+  std::size_t size;
+};
+
+/// beginScan's rare case: drops the pushed-back character if it is a blank.
+void dropPushedBlank(Channel& channel);
+
+/// Begins a scan over the unread bytes, at least `want` of them while the
+/// file still holds them (fewer only at its end; none at its end). A
+/// pushed-back blank is dropped, as reading on would skip it; the caller
+/// does not begin a scan while another character is pushed back. Never
+/// sets eof().
+inline ScanWindow beginScan(Channel& channel, std::size_t want) {
+  if (channel.pushedBack()) dropPushedBlank(channel);
+  std::size_t avail = 0;
+  const char* bytes = channel.peek(want, avail);
+  return {bytes, avail};
+}
+
+/// Ends a scan that consumed the first `consumed` bytes of the window, the
+/// last of them `lastChar`, and passed `newLines` line feeds. With nothing
+/// consumed the current character stays. The token is left as it was.
+void endScan(Channel& channel, std::size_t consumed, int lastChar, std::int64_t newLines);
+
+/// Ends a scan for a reader that, like readFileChar, keeps no reading
+/// state: the first `consumed` bytes of the window are gone, nothing else
+/// changes.
+void endScan(Channel& channel, std::size_t consumed);
+
+/// The same as the four-argument form, and the scan read a whole token of kind `kind` spelt `text`,
+/// as xParseData delivers it (text as read, token lower-cased for words).
+void endScan(Channel& channel, std::size_t consumed, int lastChar, std::int64_t newLines, TokenKind kind,
+             std::string_view text);
 
 /// Copies `source` into `destination` when present.
 void xStrCopy(std::string& destination, const char* source);

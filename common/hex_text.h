@@ -1,9 +1,31 @@
-// Upper-case hexadecimal digits of byte values, from a table.
+// Hexadecimal digits from tables: the value of a digit character, and the
+// upper-case digits of byte values.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <cstring>
 
 namespace tf {
+
+// Decoding.
+
+/// Value 0-15 of every hex digit character (either case), -1 for any other.
+inline constexpr std::array<std::int8_t, 256> kHexValue = [] {
+  std::array<std::int8_t, 256> value{};
+  for (int c = 0; c < 256; ++c) value[c] = -1;
+  for (int d = 0; d < 10; ++d) value['0' + d] = static_cast<std::int8_t>(d);
+  for (int d = 0; d < 6; ++d) {
+    value['A' + d] = static_cast<std::int8_t>(10 + d);
+    value['a' + d] = static_cast<std::int8_t>(10 + d);
+  }
+  return value;
+}();
+
+/// Value of a hex digit character, or -1.
+constexpr int hexValue(unsigned char c) { return kHexValue[c]; }
+
+// Encoding.
 
 /// The two upper-case digits of every byte value.
 struct HexPairs {

@@ -104,7 +104,7 @@ void errPrintConsoleStopLine(int level, std::string_view text, int withLocation,
   msgPrint(report, 16, 1, 1);
   if (channel != nullptr && withLocation == 1) {
     msgPrint(strFormatLimited(kReportLimit, "[%s: line %ld]:[%s]", channel->path.c_str(),
-                              static_cast<long>(channel->line), channel->text.c_str()),
+                              static_cast<long>(channel->line()), channel->text().c_str()),
              16, 1, 1);
   }
   if (level == tool.errorLevel) {
@@ -123,7 +123,7 @@ void errPrintStdoutStamp(int level, std::string_view text, int withLocation, Cha
   report.append(text);
   if (withLocation == 1 && channel != nullptr)
     report += strFormat("\n[%s: line %ld]:[%s]", channel->path.c_str(),
-                        static_cast<long>(channel->line), channel->text.c_str());
+                        static_cast<long>(channel->line()), channel->text().c_str());
   if (report.size() > kReportLimit) report.resize(kReportLimit);
   if (ctx.log && ctx.log->isOpen()) ctx.log->write(report);
   std::fwrite(report.data(), 1, report.size(), ctx.reportOut);

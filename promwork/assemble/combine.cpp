@@ -194,8 +194,8 @@ void Combiner::addBytesAtDataAddr(tf::Channel& input) {
   while (std::int32_t n = getMcsBytes(input, bytes)) {
     // The bytes of one record follow each other: only the first can open a
     // gap or go back. Addresses are 32-bit two's complement values.
-    std::int32_t firstAbs = static_cast<std::int32_t>(static_cast<std::uint32_t>(mcsByteStream()->absAddress) -
-                                                      static_cast<std::uint32_t>(n - 1));
+    std::int32_t firstAbs = static_cast<std::int32_t>(
+        mcsStreamAddresses().absolute(static_cast<std::uint16_t>(mcsByteStream()->address)));
     std::int64_t addr = static_cast<std::int64_t>(segBase_) + firstAbs;
     std::int64_t gap = 0;
     if (addr != expectedAddr_) {

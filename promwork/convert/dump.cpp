@@ -205,54 +205,6 @@ class AsciiDump {
   bool active_ = false;
 };
 
-bool isBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-// readHexBlock with the common case taken straight from the input's buffer:
-// digit pairs with white space only between the pairs. Whatever else comes
-// (white space inside a pair, a character that is no digit, the end of the
-// input) is read by readHexBlock itself, one byte at a time, so the bytes,
-// the blocks and the errors are exactly the same.
-class HexBlockReader {
- public:
-  HexBlockReader() {
-    one_.count = 1;
-    one_.data.assign(1, 0);
-  }
-
-  std::int32_t read(tf::Channel& input, McsRecord& block) {
-    if (input.eof()) return 0;
-    std::int32_t i = 0;
-    while (i < block.count) {
-      std::size_t avail = 0;
-      const char* p = input.peek(kWindow, avail);
-      std::size_t k = 0;
-      for (;;) {
-        while (k < avail && isBlank(p[k])) ++k;
-        if (k + 1 >= avail || i == block.count) break;
-        int high = hexValue(static_cast<unsigned char>(p[k]));
-        int low = hexValue(static_cast<unsigned char>(p[k + 1]));
-        if ((high | low) < 0) break;
-        block.data[static_cast<std::size_t>(i++)] = static_cast<std::uint8_t>(high << 4 | low);
-        k += 2;
-      }
-      input.skip(k);
-      if (i == block.count) break;
-      if (k + 1 >= avail && avail >= kWindow) continue;  // the window ran out, the input did not
-      one_.count = 1;
-      if (readHexBlock(input, one_) == 0 || one_.count == 0) break;
-      block.data[static_cast<std::size_t>(i++)] = one_.data[0];
-    }
-    if (i < block.count) block.count = i;
-    return 1;
-  }
-
- private:
-  static constexpr std::size_t kWindow = 4096;
-  McsRecord one_;
-};
-
 // Refuses a range whose end does not fit the 32-bit byte index.
 void checkRange(const RunSettings& settings) {
   if (settings.readStart == -1) return;
@@ -277,8 +229,7 @@ void convHex2Ascii(tf::Channel* input, tf::Channel& output) {
     McsRecord block;
     block.count = kHexBlockSize;
     block.data.assign(kHexBlockSize, 0);
-    HexBlockReader reader;
-    while (reader.read(*input, block) == 1)
+    while (readHexBlock(*input, block) == 1)
       if (!dump.take(block.data.data(), static_cast<std::size_t>(block.count), *input)) break;
   }
   tf::closeChannel(*input);

@@ -20,40 +20,14 @@ constexpr std::int32_t kQueueBytes = 256;
 constexpr std::size_t kHexLineBytes = 32;
 constexpr std::size_t kReformatLine = 64;
 
-bool isBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-// The byte two hex digit characters spell, indexed by the two characters
-// as they stand in memory, or -1.
-struct DigitPairs {
-  std::int16_t value[65536];
-  DigitPairs() {
-    for (unsigned first = 0; first < 256; ++first)
-      for (unsigned second = 0; second < 256; ++second) {
-        int high = hexValue(static_cast<unsigned char>(first));
-        int low = hexValue(static_cast<unsigned char>(second));
-        unsigned char text[2] = {static_cast<unsigned char>(first), static_cast<unsigned char>(second)};
-        std::uint16_t key;
-        std::memcpy(&key, text, 2);
-        value[key] = static_cast<std::int16_t>((high | low) < 0 ? -1 : high << 4 | low);
-      }
-  }
-};
-
-const DigitPairs& digitPairs() {
-  static const DigitPairs pairs;
-  return pairs;
-}
-
 // Decodes the whole bytes that stand in the channel's buffer, up to `wanted`,
 // and consumes exactly the characters they took (and blanks before them).
 // Stops early at the end of the buffered text or at a character that is not
 // a digit; the character-by-character reader takes it from there.
 std::int32_t decodeBuffered(tf::Channel& channel, std::uint8_t* out, std::int32_t wanted) {
-  const std::int16_t* pairs = digitPairs().value;
-  std::size_t avail = 0;
-  const char* p = channel.peek(256, avail);
+  const tf::ScanWindow scan = tf::beginScan(channel, 256);
+  const char* p = scan.bytes;
+  const std::size_t avail = scan.size;
   std::size_t i = 0;
   std::int32_t n = 0;
   while (n < wanted && i + 1 < avail) {
@@ -61,30 +35,29 @@ std::int32_t decodeBuffered(tf::Channel& channel, std::uint8_t* out, std::int32_
     std::size_t run = std::min(static_cast<std::size_t>(wanted - n), (avail - i) / 2);
     std::size_t k = 0;
     for (; k < run; ++k) {
-      std::uint16_t key;
-      std::memcpy(&key, p + i + 2 * k, 2);
-      std::int16_t value = pairs[key];
-      if (value < 0) break;
-      out[n + static_cast<std::int32_t>(k)] = static_cast<std::uint8_t>(value);
+      int high = hexValue(static_cast<unsigned char>(p[i + 2 * k]));
+      int low = hexValue(static_cast<unsigned char>(p[i + 2 * k + 1]));
+      if ((high | low) < 0) break;
+      out[n + static_cast<std::int32_t>(k)] = static_cast<std::uint8_t>(high << 4 | low);
     }
     n += static_cast<std::int32_t>(k);
     i += 2 * k;
     if (k == run) continue;
-    if (isBlank(p[i])) {
+    if (tf::isBlank(p[i])) {
       ++i;
       continue;
     }
     int high = hexValue(static_cast<unsigned char>(p[i]));
     if (high < 0) break;
     std::size_t j = i + 1;  // blanks between the two digits of a byte
-    while (j < avail && isBlank(p[j])) ++j;
+    while (j < avail && tf::isBlank(p[j])) ++j;
     if (j >= avail) break;
     int low = hexValue(static_cast<unsigned char>(p[j]));
     if (low < 0) break;
     out[n++] = static_cast<std::uint8_t>(high << 4 | low);
     i = j + 1;
   }
-  channel.skip(i);
+  tf::endScan(channel, i);  // the HEX reader keeps no line count or current character
   return n;
 }
 

@@ -39,9 +39,6 @@ constexpr std::array<ByteLine, 256> makeByteLines() {
 
 constexpr std::array<ByteLine, 256> kByteLines = makeByteLines();
 
-bool isBlank(unsigned char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
 bool isDigit(unsigned char c) { return static_cast<unsigned>(c - '0') < 10u; }
 
 // The value of a plain token, digit by digit; add() refuses a non-digit.
@@ -70,12 +67,6 @@ struct HexDigits {
 constexpr std::size_t kWindow = 4096;
 constexpr std::size_t kDecimalMax = 19;  // digits that fit 64 bits
 
-// One more line feed read; like the character reader, the count stays at
-// its largest value past 2^31 lines.
-void countLine(std::int32_t& line) {
-  if (line < std::numeric_limits<std::int32_t>::max()) ++line;
-}
-
 // Reads tokens straight from the input's buffer for as long as they are
 // plain: `minLength` to `maxLength` digits (as `Digits` reads them) followed
 // by white space. Such a token is exactly what xParseData would deliver, and
@@ -87,32 +78,30 @@ void countLine(std::int32_t& line) {
 template <class Digits, class Take>
 std::size_t takePlainTokens(tf::Channel& input, std::size_t maxTokens, std::size_t minLength,
                             std::size_t maxLength, Take take) {
-  if (input.charTaken == 0) {
-    // A pushed-back blank would only be skipped again.
-    if (!isBlank(static_cast<unsigned char>(input.ch))) return 0;
-    input.charTaken = 1;
-  }
-  std::int32_t line = input.line;
-  std::size_t avail = 0;
-  const char* p = input.peek(kWindow, avail);
+  // A pushed-back blank would only be skipped again; beginScan drops it.
+  if (input.pushedBack() && !tf::isBlank(input.ch())) return 0;
+  tf::ScanWindow scan = tf::beginScan(input, kWindow);
+  const char* p = scan.bytes;
+  std::size_t avail = scan.size;
   bool atEnd = avail < kWindow;  // the window holds the rest of the input
   std::size_t k = 0;
-  auto consume = [&] {
-    if (k > 0) {
-      input.ch = static_cast<unsigned char>(p[k - 1]);
-      input.skip(k);
-    }
+  std::int64_t lines = 0;
+  auto endWindow = [&] {
+    tf::endScan(input, k, k > 0 ? p[k - 1] : 0, lines);
+    lines = 0;
   };
   std::size_t taken = 0;
   while (taken < maxTokens) {
     if (!atEnd && avail - k <= maxLength + 1) {  // the next token may run past the window
-      consume();
-      p = input.peek(kWindow, avail);
+      endWindow();
+      scan = tf::beginScan(input, kWindow);
+      p = scan.bytes;
+      avail = scan.size;
       atEnd = avail < kWindow;
       k = 0;
     }
-    while (k < avail && isBlank(static_cast<unsigned char>(p[k]))) {
-      if (p[k] == '\n') countLine(line);
+    while (k < avail && tf::isBlank(p[k])) {
+      if (p[k] == '\n') ++lines;
       ++k;
     }
     if (!atEnd && avail - k <= maxLength + 1) continue;
@@ -122,17 +111,16 @@ std::size_t takePlainTokens(tf::Channel& input, std::size_t maxTokens, std::size
     Digits digits;
     while (k < limit && digits.add(static_cast<unsigned char>(p[k]))) ++k;
     std::size_t length = k - start;
-    if (length < minLength || length > maxLength || k == avail || !isBlank(static_cast<unsigned char>(p[k]))) {
+    if (length < minLength || length > maxLength || k == avail || !tf::isBlank(p[k])) {
       k = start;
       break;
     }
-    if (p[k] == '\n') countLine(line);
+    if (p[k] == '\n') ++lines;
     ++k;
     take(digits.value);
     ++taken;
   }
-  consume();
-  input.line = line;
+  endWindow();
   return taken;
 }
 
@@ -151,7 +139,7 @@ std::uint32_t digitsValue(const std::string& text, std::uint32_t limit) {
 // After xParseData: true when nothing but white space and comments was
 // left before the end of the input. A token that ran up to the very end is
 // a value like any other.
-bool inputExhausted(const tf::Channel& input) { return input.eof() && input.tokenKind == tf::kSpace; }
+bool inputExhausted(const tf::Channel& input) { return input.eof() && input.tokenKind() == tf::kSpace; }
 
 void putWord(std::uint32_t word, std::int32_t& stored, McsRecord& block) {
   std::uint8_t* out = block.data.data() + stored;
@@ -163,7 +151,7 @@ void putWord(std::uint32_t word, std::int32_t& stored, McsRecord& block) {
 }
 
 std::uint32_t hexWord(tf::Channel& input) {
-  const std::string& token = input.token;
+  const std::string& token = input.token();
   if (token.size() != 8)
     tf::reportError(tf::strFormat("Hex input [%s]: must be 32 bits (8 hex chars)", token.c_str()), &input, 1);
   std::uint32_t word = 0;
@@ -179,10 +167,10 @@ std::uint32_t hexWord(tf::Channel& input) {
 // A decimal word: unsigned up to 4294967295, or after a minus token the
 // negative of the next token, down to -2147483648, in two's complement.
 std::uint32_t decimalWord(tf::Channel& input) {
-  if (input.token.empty() || input.token[0] != '-')
-    return digitsValue(input.token, std::numeric_limits<std::uint32_t>::max());
+  if (input.token().empty() || input.token()[0] != '-')
+    return digitsValue(input.token(), std::numeric_limits<std::uint32_t>::max());
   tf::xParseData(input, 2);
-  return 0u - digitsValue(input.token, 0x80000000u);
+  return 0u - digitsValue(input.token(), 0x80000000u);
 }
 
 char* putWordLine(char* out, std::uint32_t word, int numberFormat) {
@@ -277,7 +265,7 @@ std::int32_t readDecBlock(tf::Channel& input, McsRecord& block) {
     if (stored == block.count) break;
     tf::xParseData(input, 2);
     if (inputExhausted(input)) break;
-    out[stored++] = static_cast<std::uint8_t>(tf::parseDecimal(input.token));
+    out[stored++] = static_cast<std::uint8_t>(tf::parseDecimal(input.token()));
     if (input.eof()) break;  // that value ran up to the end of the input
   }
   if (stored < block.count) block.count = stored;

@@ -56,7 +56,7 @@ void genRandomMcs(tf::Channel* input, tf::Channel& output) {
         ++seed;
       } else {
         tf::getDPChar(*input, 0);
-        seed = static_cast<std::uint32_t>(input->ch);
+        seed = static_cast<std::uint32_t>(input->ch());
       }
       generator.seed(seed);
     }

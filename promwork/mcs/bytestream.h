@@ -8,6 +8,18 @@
 
 namespace promwork {
 
+/// Where a file's data records land: the bases its extended address records
+/// set. Addresses are 32-bit and wrap.
+struct McsAddressState {
+  std::uint32_t segmentBase = 0;  ///< 16 times the last type 02 value
+  std::uint32_t linearBase = 0;   ///< 65536 times the last type 04 value
+
+  /// Takes the base a type 02 or 04 record sets; other records change nothing.
+  void apply(const McsRecord& record);
+  /// The address of a data record's byte at `offset`.
+  std::uint32_t absolute(std::uint16_t offset) const { return segmentBase + linearBase + offset; }
+};
+
 /// Bytes from address 0 to the end of the last data record, gaps included;
 /// warns about gaps, stops on overlaps and record types above 5.
 std::int32_t countMcsBytes(tf::Channel& channel);
@@ -22,10 +34,13 @@ std::int32_t getMcsByte(tf::Channel& channel, std::uint8_t& byte);
 /// address of the last of them.
 std::int32_t getMcsBytes(tf::Channel& channel, const std::uint8_t*& bytes);
 
-
-/// The stream's position (absAddress is the address of the last byte), or
-/// nullptr before the first getMcsByte.
+/// The stream's position (absAddress is the address of the last byte, and
+/// address the offset of the current data record), or nullptr before the
+/// first getMcsByte.
 const McsRecord* mcsByteStream();
+
+/// The address state the current data record of the stream was read in.
+const McsAddressState& mcsStreamAddresses();
 
 /// Forgets the stream, so the next getMcsByte starts afresh.
 void releaseMcsByteStream();

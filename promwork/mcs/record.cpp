@@ -1,5 +1,6 @@
 #include "promwork/mcs/record.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "common/charinput.h"
@@ -9,100 +10,82 @@
 
 namespace promwork {
 
-const std::int8_t kHexValue[256] = {
-#define X16 -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1
-    X16, X16, X16,
-    0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  -1, -1, -1, -1, -1, -1,  // 0x30
-    -1, 10, 11, 12, 13, 14, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1,  // 0x40
-    X16,
-    -1, 10, 11, 12, 13, 14, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1,  // 0x60
-    X16, X16, X16, X16, X16, X16, X16, X16, X16,
-#undef X16
-};
+std::size_t formatRecordLine(char* out, std::uint8_t count, std::uint16_t offset, std::uint8_t type,
+                             const std::uint8_t* data, int checksum) {
+  const std::uint8_t header[4] = {count, static_cast<std::uint8_t>(offset >> 8), static_cast<std::uint8_t>(offset),
+                                  type};
+  char* p = out;
+  *p++ = ':';
+  for (std::uint8_t byte : header) p = tf::putHexPair(p, byte);
+  for (unsigned i = 0; i < count; ++i) p = tf::putHexPair(p, data[i]);
+  p = tf::putHexPair(p, checksum < 0 ? recordChecksum(header, {data, count}) : static_cast<unsigned>(checksum));
+  *p++ = '\n';
+  return static_cast<std::size_t>(p - out);
+}
 
 namespace {
 
-void reportChecksumMismatch(tf::Channel& channel, McsRecord& record, std::int32_t computed) {
-  if (record.checksum != computed && runSettings().checksumTest == 1) {
-    tf::msgPrint(tf::strFormat("[Line %ld]: Checksum mismatch: Specified [%02X] != Computed [%02X]",
-                               static_cast<long>(channel.line), static_cast<unsigned>(record.checksum),
-                               static_cast<unsigned>(computed)),
-                 20, 1, 1);
-    record.checksum = computed;
-  }
-}
+bool plainRecordReader = true;
 
-bool isBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+// Reports a checksum that does not match when the checks are on, and then
+// takes the computed one.
+void settleChecksum(tf::Channel& channel, McsRecord& record, const RecordCheck& check) {
+  if (check.error == RecordError::kChecksum && runSettings().checksumTest == 1) {
+    tf::msgPrint(tf::strFormat("[Line %ld]: Checksum mismatch: Specified [%02X] != Computed [%02X]",
+                               static_cast<long>(channel.line()), static_cast<unsigned>(record.checksum),
+                               static_cast<unsigned>(check.computed)),
+                 20, 1, 1);
+    record.checksum = check.computed;
+  }
 }
 
 // Reads a whole record straight from the channel's buffer when it stands
-// there in its plain form (':' and digits with no blanks inside). Leaves the
-// channel exactly as the general reader would; returns false without
-// consuming the record when it cannot, and the general reader takes over.
+// there in its plain form (':' and digits with no blanks inside), leaving
+// the channel as the general reader would. Returns false without consuming
+// the record when it cannot, and the general reader takes over.
 bool readPlainRecord(tf::Channel& channel, McsRecord& record) {
-  if (channel.charTaken != 1) return false;
-  std::size_t avail = 0;
-  const char* p = channel.peek(1, avail);
-  for (;;) {  // white space before the record
-    std::size_t i = 0;
-    while (i < avail && isBlank(p[i])) {
-      if (p[i] == '\n' && channel.line < INT32_MAX) ++channel.line;
+  if (channel.pushedBack()) return false;
+  tf::ScanWindow scan = tf::beginScan(channel, 1);
+  std::size_t i = 0;  // white space before the record
+  std::int64_t lines = 0;
+  for (;;) {
+    while (i < scan.size && tf::isBlank(scan.bytes[i])) {
+      if (scan.bytes[i] == '\n') ++lines;
       ++i;
     }
-    if (i > 0) {
-      channel.ch = static_cast<unsigned char>(p[i - 1]);
-      channel.skip(i);
-      p += i;
-      avail -= i;
-    }
-    if (avail > 0) break;
-    p = channel.peek(1, avail);
-    if (avail == 0) return false;
+    if (i < scan.size) break;
+    if (i > 0) tf::endScan(channel, i, scan.bytes[i - 1], lines);
+    i = 0;
+    lines = 0;
+    scan = tf::beginScan(channel, 1);
+    if (scan.size == 0) return false;
   }
-  if (p[0] != ':') return false;
-  p = channel.peek(11, avail);
-  if (avail < 11) return false;
+  // The blanks are consumed with the record, or by the general reader.
+  if (scan.bytes[i] != ':') return false;
+  if (scan.size < i + 11) scan = tf::beginScan(channel, i + 11);
+  if (scan.size < i + 11) return false;
+  const char* p = scan.bytes + i;
   int hi = hexValue(static_cast<unsigned char>(p[1]));
   int lo = hexValue(static_cast<unsigned char>(p[2]));
   if ((hi | lo) < 0) return false;
   std::size_t count = static_cast<std::size_t>(hi << 4 | lo);
   std::size_t length = 11 + 2 * count;
-  p = channel.peek(length, avail);
-  if (avail < length) return false;
-  unsigned char bytes[260];
+  if (scan.size < i + length) scan = tf::beginScan(channel, i + length);
+  if (scan.size < i + length) return false;
+  p = scan.bytes + i;
+  std::uint8_t bytes[260];
   int bad = 0;
-  unsigned sum = 0;
-  auto decode = [&](std::size_t k) {
+  for (std::size_t k = 0; k < count + 5; ++k) {
     int h = hexValue(static_cast<unsigned char>(p[1 + 2 * k]));
     int l = hexValue(static_cast<unsigned char>(p[2 + 2 * k]));
     bad |= h | l;
-    bytes[k] = static_cast<unsigned char>(h << 4 | l);
-    sum += bytes[k];
-  };
-  decode(0);
-  decode(1);
-  decode(2);
-  decode(3);
-  for (std::size_t k = 4; k < count + 5; ++k) decode(k);
+    bytes[k] = static_cast<std::uint8_t>(h << 4 | l);
+  }
   if (bad < 0) return false;
-  std::int32_t type = bytes[3];
-  if ((type == kSegmentRecord || type == kLinearRecord) && count != 2) return false;
-
-  record.count = static_cast<std::int32_t>(count);
-  record.address = bytes[1] << 8 | bytes[2];
-  record.type = type;
-  if (count > 0) record.data.assign(bytes + 4, bytes + 4 + count);
-  if (type == kSegmentRecord || type == kLinearRecord) record.extValue = bytes[4] << 8 | bytes[5];
-  record.checksum = bytes[4 + count];
-  std::int32_t computed = static_cast<std::int32_t>((256 - (sum - bytes[4 + count]) % 256) % 256);
-  channel.skip(length);
-  channel.text.assign(1, ':');
-  channel.token.assign(1, ':');
-  channel.tokenKind = tf::kPunct;
-  channel.ch = static_cast<unsigned char>(p[length - 1]);
-  channel.charTaken = 1;
-  reportChecksumMismatch(channel, record, computed);
+  RecordCheck check = finishRecord({bytes, count + 5}, record);
+  if (check.error == RecordError::kDataLength) return false;  // the general reader reports it
+  tf::endScan(channel, i + length, p[length - 1], lines, tf::kPunct, ":");
+  settleChecksum(channel, record, check);
   return true;
 }
 
@@ -121,7 +104,7 @@ std::int32_t readHexField(tf::Channel& channel, int digits, std::int32_t& byteSu
   std::int32_t value = 0;
   for (int k = 0; k < digits; ++k) {
     tf::getDPChar(channel, 1);
-    int digit = hexValue(static_cast<unsigned char>(channel.ch));
+    int digit = hexValue(static_cast<unsigned char>(channel.ch()));
     if (digit < 0) tf::reportError("Invalid input file", &channel, 1);
     value = value << 4 | digit;
     if (k % 2 == 1) byteSum += value & 0xFF;
@@ -129,60 +112,55 @@ std::int32_t readHexField(tf::Channel& channel, int digits, std::int32_t& byteSu
   return value;
 }
 
+void setPlainRecordReader(bool on) { plainRecordReader = on; }
+
 std::int32_t readMcsRecord(tf::Channel& channel, McsRecord& record, OtherText other) {
-  if (readPlainRecord(channel, record)) return 1;
+  if (plainRecordReader && readPlainRecord(channel, record)) return 1;
   tf::xParseData(channel, 2);
   if (channel.eof()) return 0;
-  if (channel.token.empty() || channel.token[0] != ':') {
+  if (channel.token().empty() || channel.token()[0] != ':') {
     if (other == OtherText::EndsInput) return kOtherText;
-    tf::reportError(tf::strFormat("Invalid char [%s]; may not be an MCS file", channel.token.c_str()),
+    tf::reportError(tf::strFormat("Invalid char [%s]; may not be an MCS file", channel.token().c_str()),
                     &channel, 1);
   }
+  std::uint8_t bytes[260];
   std::int32_t part = 0;
-  std::int32_t sum = 0;
-  record.count = readHexField(channel, 2, part);
-  sum += part;
-  record.address = readHexField(channel, 4, part);
-  sum += part;
-  record.type = readHexField(channel, 2, part);
-  sum += part;
-  if (record.count >= 1) {
-    record.data.resize(static_cast<std::size_t>(record.count));
-    for (std::uint8_t& byte : record.data) {
-      tf::getDPChar(channel, 1);
-      int high = hexDigitValue(channel.ch, &channel);
-      tf::getDPChar(channel, 1);
-      int low = hexDigitValue(channel.ch, &channel);
-      byte = static_cast<std::uint8_t>(high << 4 | low);
-      sum = (sum + byte) % 256;
-    }
+  bytes[0] = static_cast<std::uint8_t>(readHexField(channel, 2, part));
+  std::int32_t address = readHexField(channel, 4, part);
+  bytes[1] = static_cast<std::uint8_t>(address >> 8);
+  bytes[2] = static_cast<std::uint8_t>(address);
+  bytes[3] = static_cast<std::uint8_t>(readHexField(channel, 2, part));
+  const std::size_t count = bytes[0];
+  for (std::size_t k = 4; k < 4 + count; ++k) {
+    tf::getDPChar(channel, 1);
+    int high = hexDigitValue(channel.ch(), &channel);
+    tf::getDPChar(channel, 1);
+    int low = hexDigitValue(channel.ch(), &channel);
+    bytes[k] = static_cast<std::uint8_t>(high << 4 | low);
   }
-  std::int32_t computed = (256 - sum % 256) % 256;
-  if (record.type == kSegmentRecord || record.type == kLinearRecord) {
-    if (record.count != 2) tf::reportError("Rec type must have 2 data bytes", &channel, 1);
-    record.extValue = record.data[0] << 8 | record.data[1];
-  }
-  record.checksum = readHexField(channel, 2, part);
-  reportChecksumMismatch(channel, record, computed);
+  // The length is refused before the checksum is read.
+  if (finishRecord({bytes, 4 + count}, record).error == RecordError::kDataLength)
+    tf::reportError("Rec type must have 2 data bytes", &channel, 1);
+  bytes[4 + count] = static_cast<std::uint8_t>(readHexField(channel, 2, part));
+  settleChecksum(channel, record, finishRecord({bytes, 5 + count}, record));
   return 1;
 }
 
 std::int32_t mcsChecksum(const char* headerHex, const McsRecord* record) {
-  unsigned sum = 0;
+  std::vector<std::uint8_t> header;
   if (headerHex != nullptr) {
     std::size_t length = std::strlen(headerHex);
     if (length % 2 != 0) tf::reportError(tf::strFormat("Incomplete byte [%s]", headerHex));
     for (std::size_t i = 0; i < length; i += 2) {
       int high = hexDigitValue(static_cast<unsigned char>(headerHex[i]), nullptr);
       int low = hexDigitValue(static_cast<unsigned char>(headerHex[i + 1]), nullptr);
-      sum += static_cast<unsigned>(high << 4 | low);
+      header.push_back(static_cast<std::uint8_t>(high << 4 | low));
     }
   }
-  if (record != nullptr && record->count > 0) {
-    std::size_t n = std::min(static_cast<std::size_t>(record->count), record->data.size());
-    for (std::size_t i = 0; i < n; ++i) sum += record->data[i];
-  }
-  return static_cast<std::int32_t>((256 - sum % 256) % 256);
+  std::span<const std::uint8_t> data;
+  if (record != nullptr && record->count > 0)
+    data = std::span(record->data).first(std::min(static_cast<std::size_t>(record->count), record->data.size()));
+  return recordChecksum(header, data);
 }
 
 void releaseRecordData(McsRecord& record) { record.data.clear(); }

@@ -1,11 +1,15 @@
-// Intel HEX (MCS-86) records: the record type, its reader and the checksum.
+// Intel HEX (MCS-86) records: the record type, its pure core (checksum,
+// finishing a record from its bytes, the record line) and its reader.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
 #include "common/channel.h"
+#include "common/hex_text.h"
 
 namespace promwork {
 
@@ -15,8 +19,6 @@ struct McsRecord {
   std::int32_t count = 0;
   std::int32_t address = -1;
   std::int32_t absAddress = 0;
-  std::int32_t linearBase = 0;
-  std::int32_t segmentBase = 0;
   std::int32_t extValue = 0;
   std::int32_t cursor = 0;
   std::int32_t type = -1;
@@ -34,6 +36,64 @@ enum RecordType : std::int32_t {
   kStartLinearRecord = 5,
 };
 
+/// Longest record line: ':' + 2 * (5 + 255) digits + '\n'.
+inline constexpr std::size_t kMaxRecordLine = 1 + 2 * (5 + 255) + 1;
+
+/// The checksum byte of a record whose count, offset, type and data bytes
+/// are `header` followed by `data`: the two's complement of their sum.
+inline std::uint8_t recordChecksum(std::span<const std::uint8_t> header, std::span<const std::uint8_t> data = {}) {
+  std::uint8_t sum = 0;  // modulo 256
+  for (std::uint8_t byte : header) sum = static_cast<std::uint8_t>(sum + byte);
+  for (std::uint8_t byte : data) sum = static_cast<std::uint8_t>(sum + byte);
+  return static_cast<std::uint8_t>(256 - sum);
+}
+
+/// What is wrong with a record's bytes.
+enum class RecordError {
+  kNone,
+  kDataLength,  ///< a type 02 or 04 record without exactly two data bytes
+  kChecksum,    ///< the checksum byte is not the computed one
+};
+
+struct RecordCheck {
+  RecordError error = RecordError::kNone;
+  std::uint8_t computed = 0;  ///< the checksum the bytes call for
+};
+
+/// Sets the record's fields from its bytes as they stand in the line: the
+/// count, the offset (high, low), the type, `count` data bytes and the
+/// checksum byte. Bytes that stop before the checksum byte set the fields
+/// and check the length only, so that a reader can refuse a wrong length
+/// before it reads on. The data is kept only when there is some, and
+/// extValue only for types 02 and 04.
+inline RecordCheck finishRecord(std::span<const std::uint8_t> bytes, McsRecord& record) {
+  // count, offset high and low, type, the data, the checksum
+  const std::size_t count = bytes[0];
+  RecordCheck check;
+  record.count = static_cast<std::int32_t>(count);
+  record.address = bytes[1] << 8 | bytes[2];
+  record.type = bytes[3];
+  if (count > 0) record.data.assign(bytes.data() + 4, bytes.data() + 4 + count);
+  if (record.type == kSegmentRecord || record.type == kLinearRecord) {
+    if (count != 2) {
+      check.error = RecordError::kDataLength;
+      return check;
+    }
+    record.extValue = bytes[4] << 8 | bytes[5];
+  }
+  check.computed = recordChecksum(bytes.first(4 + count));
+  if (bytes.size() > 4 + count) {
+    record.checksum = bytes[4 + count];
+    if (record.checksum != check.computed) check.error = RecordError::kChecksum;
+  }
+  return check;
+}
+
+/// Formats one record line ending in '\n' into `out` (kMaxRecordLine bytes)
+/// and returns its length. The checksum is computed unless one is given.
+std::size_t formatRecordLine(char* out, std::uint8_t count, std::uint16_t offset, std::uint8_t type,
+                             const std::uint8_t* data, int checksum = -1);
+
 /// What readMcsRecord does with a token that does not start a record.
 enum class OtherText {
   IsAnError,  ///< stops the run: "Invalid char [..]; may not be an MCS file"
@@ -49,6 +109,10 @@ inline constexpr std::int32_t kOtherText = 2;
 std::int32_t readMcsRecord(tf::Channel& channel, McsRecord& record,
                            OtherText other = OtherText::IsAnError);
 
+/// Off: every record is read by the general reader, so that tests can
+/// compare it with the fast path. On by default.
+void setPlainRecordReader(bool on);
+
 /// Reads `digits` hex digits (white space allowed before each) as one
 /// number; byteSum receives the sum of its bytes.
 std::int32_t readHexField(tf::Channel& channel, int digits, std::int32_t& byteSum);
@@ -62,10 +126,6 @@ std::int32_t mcsChecksum(const char* headerHex, const McsRecord* record);
 
 void releaseRecordData(McsRecord& record);
 
-/// Value of a hex digit character, or -1 (no report).
-inline int hexValue(unsigned char c) {
-  extern const std::int8_t kHexValue[256];
-  return kHexValue[c];
-}
+using tf::hexValue;
 
 }  // namespace promwork

@@ -9,33 +9,6 @@
 
 namespace promwork {
 
-namespace {
-
-
-
-
-
-}  // namespace
-
-std::size_t formatRecordLine(char* out, std::uint8_t count, std::uint16_t offset, std::uint8_t type,
-                             const std::uint8_t* data, int checksum) {
-  char* p = out;
-  *p++ = ':';
-  unsigned sum = count + (offset >> 8) + (offset & 0xFFu) + type;
-  p = tf::putHexPair(p, count);
-  p = tf::putHexPair(p, offset >> 8);
-  p = tf::putHexPair(p, offset & 0xFFu);
-  p = tf::putHexPair(p, type);
-  for (unsigned i = 0; i < count; ++i) {
-    sum += data[i];
-    p = tf::putHexPair(p, data[i]);
-  }
-  unsigned computed = (256 - sum % 256) % 256;
-  p = tf::putHexPair(p, checksum < 0 ? computed : static_cast<unsigned>(checksum));
-  *p++ = '\n';
-  return static_cast<std::size_t>(p - out);
-}
-
 void writeRecordLine(tf::Channel& output, std::uint8_t count, std::uint16_t offset, std::uint8_t type,
                      const std::uint8_t* data, int checksum) {
   char line[kMaxRecordLine];

@@ -10,14 +10,6 @@
 
 namespace promwork {
 
-/// Longest record line: ':' + 2 * (5 + 255) digits + '\n'.
-inline constexpr std::size_t kMaxRecordLine = 1 + 2 * (5 + 255) + 1;
-
-/// Formats one record line ending in '\n' into `out` (kMaxRecordLine bytes)
-/// and returns its length. The checksum is computed unless one is given.
-std::size_t formatRecordLine(char* out, std::uint8_t count, std::uint16_t offset, std::uint8_t type,
-                             const std::uint8_t* data, int checksum = -1);
-
 /// Writes one record line to the channel.
 void writeRecordLine(tf::Channel& output, std::uint8_t count, std::uint16_t offset, std::uint8_t type,
                      const std::uint8_t* data, int checksum = -1);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -30,8 +31,8 @@ std::vector<Token> tokens(const std::string& input) {
   std::vector<Token> out;
   while (!channel->eof()) {
     tf::xParseData(*channel, 2);
-    if (channel->eof() && channel->tokenKind == tf::kSpace) break;
-    out.push_back({channel->tokenKind, channel->token, channel->text});
+    if (channel->eof() && channel->tokenKind() == tf::kSpace) break;
+    out.push_back({channel->tokenKind(), channel->token(), channel->text()});
   }
   return out;
 }
@@ -58,10 +59,10 @@ TEST(Tokenizer, WhiteSpaceTokensInMode3) {
   inproc::Session session(bitsTool());
   tf::ChannelPtr channel = session.inputChannel("a b");
   tf::xParseData(*channel, 3);
-  EXPECT_EQ(channel->token, "a");
+  EXPECT_EQ(channel->token(), "a");
   tf::xParseData(*channel, 3);
-  EXPECT_EQ(channel->tokenKind, tf::kSpace);
-  EXPECT_EQ(channel->token, " ");
+  EXPECT_EQ(channel->tokenKind(), tf::kSpace);
+  EXPECT_EQ(channel->token(), " ");
 }
 
 TEST(Tokenizer, LastTokenStaysAtTheEnd) {
@@ -70,9 +71,9 @@ TEST(Tokenizer, LastTokenStaysAtTheEnd) {
   tf::xParseData(*channel, 2);
   tf::xParseData(*channel, 2);
   EXPECT_TRUE(channel->eof());
-  EXPECT_EQ(channel->token, "word");
+  EXPECT_EQ(channel->token(), "word");
   tf::xParseData(*channel, 2);
-  EXPECT_EQ(channel->token, "word");
+  EXPECT_EQ(channel->token(), "word");
 }
 
 TEST(Tokenizer, LongWordsAndNumbers) {
@@ -97,10 +98,10 @@ TEST(GetDPChar, EndReadsAsOneBlankThenStops) {
   std::string seen;
   while (!channel->eof()) {
     tf::getDPChar(*channel, 1);
-    seen += static_cast<char>(channel->ch);
+    seen += static_cast<char>(channel->ch());
   }
   EXPECT_EQ(seen, "ab ");
-  EXPECT_EQ(channel->line, 2);
+  EXPECT_EQ(channel->line(), 2);
   EXPECT_EQ(session.stopStatus([&] { tf::getDPChar(*channel, 0); }), 1);
   EXPECT_NE(session.console().find("EOF_dp\n"), std::string::npos);
 }
@@ -109,11 +110,11 @@ TEST(GetDPChar, PushBackDeliversTheCharacterAgain) {
   inproc::Session session(bitsTool());
   tf::ChannelPtr channel = session.inputChannel("xy");
   tf::getDPChar(*channel, 0);
-  channel->charTaken = 0;
+  tf::pushBack(*channel);
   tf::getDPChar(*channel, 0);
-  EXPECT_EQ(channel->ch, 'x');
+  EXPECT_EQ(channel->ch(), 'x');
   tf::getDPChar(*channel, 0);
-  EXPECT_EQ(channel->ch, 'y');
+  EXPECT_EQ(channel->ch(), 'y');
 }
 
 TEST(ReadFileChar, SkipsSpaceAndStopsAfterTheEnd) {
@@ -140,10 +141,56 @@ namespace {
 TEST(GetDPChar, LineNumberStaysAtItsLargestValue) {
   inproc::Session session(testing_profiles::bitsTool());
   tf::ChannelPtr channel = session.inputChannel("\n\n");
-  channel->line = INT32_MAX - 1;
+  tf::setLineForTesting(*channel, INT32_MAX - 1);
   tf::getDPChar(*channel, 0);
   tf::getDPChar(*channel, 0);
-  EXPECT_EQ(channel->line, INT32_MAX);
+  EXPECT_EQ(channel->line(), INT32_MAX);
+}
+
+}  // namespace
+
+namespace {
+
+// A scan over blanks and a punctuation token leaves the channel as the
+// tokenizer does over the same text.
+TEST(Scan, EndsLikeTheTokenizer) {
+  for (const char* text : {":x", "  :x", "\n\r\n\t:x", " \n :x"}) {
+    inproc::Session session(testing_profiles::bitsTool());
+    tf::ChannelPtr scanned = session.inputChannel(text);
+    tf::ChannelPtr parsed = session.inputChannel(text);
+    tf::ScanWindow window = tf::beginScan(*scanned, 1);
+    std::string bytes(window.bytes, window.size);
+    std::size_t colon = bytes.find(':');
+    tf::endScan(*scanned, colon + 1, ':', std::count(bytes.begin(), bytes.begin() + colon, '\n'), tf::kPunct, ":");
+    tf::xParseData(*parsed, 2);
+    for (tf::Channel* channel : {scanned.get(), parsed.get()}) {
+      EXPECT_EQ(channel->text(), ":") << text;
+      EXPECT_EQ(channel->token(), ":") << text;
+      EXPECT_EQ(channel->tokenKind(), tf::kPunct) << text;
+      EXPECT_FALSE(channel->pushedBack()) << text;
+    }
+    EXPECT_EQ(scanned->line(), parsed->line()) << text;
+    EXPECT_EQ(scanned->ch(), parsed->ch()) << text;
+    tf::getDPChar(*scanned, 0);
+    EXPECT_EQ(scanned->ch(), 'x') << text;
+  }
+}
+
+TEST(Scan, DropsAPushedBackBlankAndKeepsTheLineCountAtItsLargest) {
+  inproc::Session session(testing_profiles::bitsTool());
+  tf::ChannelPtr channel = session.inputChannel("ab\nc\n\n");
+  tf::xParseData(*channel, 2);  // "ab", the line feed pushed back
+  ASSERT_TRUE(channel->pushedBack());
+  tf::ScanWindow window = tf::beginScan(*channel, 1);
+  EXPECT_FALSE(channel->pushedBack());
+  ASSERT_EQ(std::string(window.bytes, window.size), "c\n\n");
+  tf::setLineForTesting(*channel, INT32_MAX - 1);
+  tf::endScan(*channel, 3, '\n', 2);
+  EXPECT_EQ(channel->line(), INT32_MAX);
+  EXPECT_EQ(channel->ch(), '\n');
+  EXPECT_EQ(channel->text(), "ab");  // the token stays
+  tf::endScan(*channel, 0, 'z', 0);
+  EXPECT_EQ(channel->ch(), '\n');  // nothing consumed, nothing changed
 }
 
 }  // namespace

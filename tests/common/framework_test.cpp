@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/channel.h"
+#include "common/charinput.h"
 #include "common/cmdline.h"
 #include "common/messages.h"
 #include "common/run_context.h"
@@ -108,9 +109,8 @@ TEST(MsgPrint, TextIsNeverAFormatAndConsoleCanBeOff) {
 
 TEST(ErrPrint, WarningWithChannelShowsPrefixAndLocation) {
   inproc::Session session(bitsTool());
-  tf::ChannelPtr channel = session.inputChannel("x");
-  channel->line = 7;
-  channel->text = "tok";
+  tf::ChannelPtr channel = session.inputChannel("\n\n\n\n\n\ntok");
+  tf::xParseData(*channel, 2);  // line 7, text "tok"
   tf::errPrint(100, "look out", 1, channel.get());
   EXPECT_EQ(session.console(), "Warning: look out\n[" + channel->path + ": line 7]:[tok]\n");
 }
@@ -142,8 +142,8 @@ TEST(ErrPrint, StdoutStyleReportsEvenWhenConsoleIsOff) {
 
 TEST(ErrPrint, StdoutStyleNoteAndLocation) {
   inproc::Session session(codesTool());
-  tf::ChannelPtr channel = session.inputChannel("x");
-  channel->text = "t";
+  tf::ChannelPtr channel = session.inputChannel("t");
+  tf::xParseData(*channel, 2);
   tf::errPrint(20, "fyi", 1, channel.get());
   EXPECT_EQ(session.reports(), "\nNote   : fyi\n[" + channel->path + ": line 1]:[t]");
 }
@@ -203,10 +203,10 @@ TEST(Channel, CloseAndReopen) {
   inproc::Session session(bitsTool());
   tf::ChannelPtr channel = session.inputChannel("ab\ncd");
   EXPECT_EQ(channel->getc(), 'a');
-  channel->line = 5;
+  tf::setLineForTesting(*channel, 5);
   tf::reopenChannel(*channel, "r");
   EXPECT_EQ(channel->getc(), 'a');
-  EXPECT_EQ(channel->line, 1);
+  EXPECT_EQ(channel->line(), 1);
   EXPECT_EQ(tf::closeChannel(*channel), 0);
   EXPECT_EQ(tf::closeChannel(*channel), 0);
 }

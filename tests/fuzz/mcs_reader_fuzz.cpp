@@ -1,12 +1,48 @@
-// The MCS record reader through the byte count and the byte stream.
+// The MCS record reader: through the byte count and the byte stream, and
+// record by record with the fast path on and off, which must read alike.
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
+#include "../support/record_paths.h"
 #include "common/run_context.h"
 #include "fuzz_support.h"
 #include "promwork/mcs/bytestream.h"
+#include "promwork/mcs/record.h"
 #include "promwork/options.h"
 #include "promwork/settings.h"
+
+namespace {
+
+// The steps of reading the input record by record, the status and the
+// reports, with the fast path on or off.
+std::string readSteps(const std::uint8_t* data, std::size_t size, bool plain, std::string& keep) {
+  std::FILE* reports = std::tmpfile();
+  tf::RunContext& ctx = tf::runContext();
+  std::FILE* console = ctx.console;
+  std::FILE* reportOut = ctx.reportOut;
+  std::string steps;
+  int status = tf::runGuarded(promwork::promworkProfile(), [&] {
+    ctx.console = reports;
+    ctx.reportOut = reports;
+    promwork::runSettings().checksumTest = size > 0 && (data[0] & 1) ? 0 : 1;
+    promwork::setPlainRecordReader(plain);
+    tf::ChannelPtr channel = fuzzing::channelOver(data, size, keep);
+    record_paths::readRecords(*channel, steps);
+    return 0;
+  });
+  promwork::setPlainRecordReader(true);
+  ctx.console = console;
+  ctx.reportOut = reportOut;
+  std::string text;
+  std::rewind(reports);
+  for (int c; (c = std::fgetc(reports)) != EOF;) text += static_cast<char>(c);
+  std::fclose(reports);
+  return steps + "status " + std::to_string(status) + "\n" + record_paths::withoutDates(text);
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzzing::quietStreams();
@@ -24,5 +60,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     while (promwork::getMcsByte(*channel, byte) == 1) sum += byte + static_cast<std::uint32_t>(promwork::mcsByteStream()->absAddress);
     return static_cast<int>(sum & 1);
   });
+  std::string general = readSteps(data, size, false, keep);
+  std::string plain = readSteps(data, size, true, keep);
+  if (plain != general) {
+    std::fprintf(stderr, "fast path:\n%s\ngeneral reader:\n%s\n", plain.c_str(), general.c_str());
+    std::abort();
+  }
   return 0;
 }

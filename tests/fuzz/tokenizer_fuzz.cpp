@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       tf::ChannelPtr channel = fuzzing::channelOver(data, size, keep);
       std::size_t guard = 0;
       while (!channel->eof() && guard++ <= size + 1) tf::xParseData(*channel, mode);
-      return channel->token.size() > 200 ? 1 : 0;
+      return channel->token().size() > 200 ? 1 : 0;
     });
   }
   tf::runGuarded(promwork::promworkProfile(), [&] {

@@ -149,7 +149,7 @@ TEST(ReadHexBlock, BlanksAnywhereAndCaseAcrossReadBuffers) {
   ASSERT_EQ(counts.size(), 18u);
   EXPECT_EQ(counts[16], 4096);
   EXPECT_EQ(counts[17], 70000 - 17 * 4096);
-  EXPECT_EQ(reader.channel->line, 1);  // the reader keeps no line count
+  EXPECT_EQ(reader.channel->line(), 1);  // the reader keeps no line count
 }
 
 TEST(ReadHexBlock, ExactBlockIsFollowedByAnEmptyOne) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "promwork/mcs/writer.h"
 #include "promwork/options.h"
 #include "promwork/settings.h"
+#include "record_paths.h"
 
 namespace {
 
@@ -57,7 +60,7 @@ TEST(ReadMcsRecord, PlainAndSpreadRecordsReadAlike) {
     EXPECT_EQ(record.checksum, 0x78);
     ASSERT_EQ(record.data.size(), 16u);
     EXPECT_EQ(record.data[15], 0x0F);
-    EXPECT_EQ(reader.channel->text, ":");
+    EXPECT_EQ(reader.channel->text(), ":");
     EXPECT_EQ(promwork::readMcsRecord(*reader.channel, record), 0);
     EXPECT_EQ(reader.console(), "");
   }
@@ -74,7 +77,7 @@ TEST(ReadMcsRecord, ManyRecordsAcrossBufferBoundaries) {
     ++n;
   }
   EXPECT_EQ(n, 5000);
-  EXPECT_EQ(reader.channel->line, 1667 + 1);
+  EXPECT_EQ(reader.channel->line(), 1667 + 1);
 }
 
 TEST(ReadMcsRecord, ChecksumMismatchIsReportedAndRepaired) {
@@ -160,6 +163,85 @@ TEST(ReadMcsRecord, Errors) {
   }
 }
 
+// MCS text of many records, each as the writer lays it out or with blanks,
+// comments and line breaks in odd places, some with a wrong checksum, long
+// enough to cross the channel's buffer more than once.
+std::string mixedRecords(unsigned seed) {
+  std::mt19937 random(seed);
+  auto pick = [&](unsigned n) { return static_cast<unsigned>(random() % n); };
+  const char* separators[] = {"\n", "\r\n", " ", "\t", "", "  -- note\n", "\n\n\n", "\v\f"};
+  const int types[] = {0, 0, 0, 0, 1, 2, 3, 4, 5};
+  std::string text;
+  while (text.size() < 150000) {
+    int type = types[pick(9)];
+    unsigned count = type == 2 || type == 4 ? 2 : pick(3) == 0 ? pick(256) : pick(33);
+    std::vector<std::uint8_t> data(count);
+    for (std::uint8_t& byte : data) byte = static_cast<std::uint8_t>(random());
+    char line[promwork::kMaxRecordLine];
+    int checksum = pick(8) == 0 ? static_cast<int>(pick(256)) : -1;
+    std::string record(line, promwork::formatRecordLine(line, static_cast<std::uint8_t>(count),
+                                                        static_cast<std::uint16_t>(random()),
+                                                        static_cast<std::uint8_t>(type), data.data(), checksum) - 1);
+    if (pick(6) == 0) record.insert(1 + pick(static_cast<unsigned>(record.size() - 1)), pick(2) ? " " : "\n ");
+    if (pick(5) == 0)
+      for (char& c : record) c = static_cast<char>(c >= 'A' && c <= 'F' ? c - 'A' + 'a' : c);
+    text += record;
+    text += separators[pick(8)];
+  }
+  return text;
+}
+
+// Reads `text` record by record, the fast path on or off; the steps, the
+// exit status and the console (with neutral dates and file name).
+std::string readSteps(const std::string& text, bool plain, int checksumTest) {
+  Reader reader(text);
+  promwork::runSettings().checksumTest = checksumTest;
+  promwork::setPlainRecordReader(plain);
+  std::string steps;
+  int status = reader.session.stopStatus([&] { record_paths::readRecords(*reader.channel, steps); });
+  promwork::setPlainRecordReader(true);
+  std::string console = record_paths::withoutDates(reader.session.console());
+  const std::string& path = reader.channel->path;
+  for (std::size_t at; (at = console.find(path)) != std::string::npos;) console.replace(at, path.size(), "in.mcs");
+  return steps + "status " + std::to_string(status) + "\n" + console;
+}
+
+TEST(ReadMcsRecord, FastPathReadsLikeTheGeneralReader) {
+  std::vector<std::string> inputs = {
+      "",
+      "  \n\r\n",
+      ":10000000000102030405060708090A0B0C0D0E0F78\n:00000001FF\n",
+      ":10000000000102030405060708090A0B0C0D0E0F78",
+      "-- comment\n  :1 0 0000 00\n00010203 04050607\n08090a0b0c0d0e0f\n7\n8",
+      "\n\n:0000000100\n:00000001ff",
+      ":020000040001F9\n:0100000401FA\n",
+      ":00000001FF\nend",
+      ":00000001FF\nend\n",
+      ":00000001FF -- the end\n",
+      ":00000001FF-x",
+      ":0100000",
+      ":01000000AA",
+      ":010000000Z",
+      "\n:0G000000",
+      ":0000000\n1FF\n:00000001FF",
+      "Hello\n",
+  };
+  for (unsigned seed = 1; seed <= 3; ++seed) inputs.push_back(mixedRecords(seed));
+  std::string big;  // the same record across every offset of the buffer
+  for (int i = 0; i < 5000; ++i) big += ":0100000001FE" + std::string(static_cast<std::size_t>(i % 4), ' ') + "\n";
+  inputs.push_back(big);
+  for (const std::string& text : inputs)
+    for (int checksumTest : {1, 0}) {
+      std::string general = readSteps(text, false, checksumTest);
+      std::string plain = readSteps(text, true, checksumTest);
+      std::size_t at = static_cast<std::size_t>(
+          std::mismatch(plain.begin(), plain.end(), general.begin(), general.end()).first - plain.begin());
+      std::size_t from = at < 200 ? 0 : at - 200;
+      EXPECT_TRUE(plain == general) << text.substr(0, 80) << "\n--- fast path:\n" << plain.substr(from, 400)
+                                    << "\n--- general reader:\n" << general.substr(from, 400);
+    }
+}
+
 // A data record of `count` bytes of `value` at `offset`.
 std::string dataRecord(int count, int offset, int value = 0) {
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count), static_cast<std::uint8_t>(value));
@@ -239,6 +321,32 @@ TEST(GetMcsByte, EmptyFileGivesNoByte) {
   Reader reader("");
   EXPECT_TRUE(streamBytes(*reader.channel).empty());
   promwork::releaseMcsByteStream();
+}
+
+TEST(McsAddressState, RecordsSetTheBasesAndAddressesWrap) {
+  struct Case {
+    std::vector<std::pair<int, int>> records;  // type, value
+    std::uint16_t offset;
+    std::uint32_t absolute;
+  } cases[] = {
+      {{}, 0x1234, 0x1234},
+      {{{2, 0x1000}}, 0x0010, 0x10010},
+      {{{4, 0x0001}}, 0xFFFF, 0x1FFFF},
+      {{{2, 0x1000}, {4, 0x0002}}, 0x0001, 0x30001},
+      {{{2, 0x1000}, {2, 0x0000}}, 0x0005, 0x5},              // the last segment wins
+      {{{4, 0xFFFF}, {2, 0xFFFF}}, 0xFFFF, 0x000FFFEFu},      // 32-bit wrap
+      {{{4, 0x0003}, {0, 0x7777}, {1, 0}, {3, 9}, {5, 9}}, 0, 0x30000},  // other types change nothing
+  };
+  for (const Case& c : cases) {
+    promwork::McsAddressState state;
+    for (auto [type, value] : c.records) {
+      McsRecord record;
+      record.type = type;
+      record.extValue = value;
+      state.apply(record);
+    }
+    EXPECT_EQ(state.absolute(c.offset), c.absolute) << c.records.size() << " records, offset " << c.offset;
+  }
 }
 
 }  // namespace

@@ -250,9 +250,9 @@ class BlockReaders : public ::testing::Test {
     Bytes out;
     while (!channel->eof()) {
       tf::xParseData(*channel, 2);
-      if (channel->eof() && channel->tokenKind == tf::kSpace) break;
+      if (channel->eof() && channel->tokenKind() == tf::kSpace) break;
       std::uint32_t value = 0;
-      const std::string& token = channel->token;
+      const std::string& token = channel->token();
       if (numberFormat < 0) {
         out.push_back(static_cast<std::uint8_t>(tf::parseDecimal(token)));
         continue;
@@ -261,14 +261,14 @@ class BlockReaders : public ::testing::Test {
         value = static_cast<std::uint32_t>(std::stoul(token, nullptr, 16));
       } else if (token == "-") {
         tf::xParseData(*channel, 2);
-        unsigned long long magnitude = std::strtoull(channel->token.c_str(), nullptr, 10);
+        unsigned long long magnitude = std::strtoull(channel->token().c_str(), nullptr, 10);
         value = static_cast<std::uint32_t>(-static_cast<std::int64_t>(std::min(magnitude, 2147483648ull)));
       } else {
         value = static_cast<std::uint32_t>(std::min<unsigned long long>(std::strtoull(token.c_str(), nullptr, 10), 0xFFFFFFFFull));
       }
       for (int k = 0; k < 4; ++k) out.push_back(static_cast<std::uint8_t>(value >> (8 * k)));
     }
-    line = channel->line;
+    line = channel->line();
     return out;
   }
 
@@ -281,7 +281,7 @@ class BlockReaders : public ::testing::Test {
     while ((numberFormat < 0 ? promwork::readDecBlock(*channel, block)
                              : promwork::readLongBlock(*channel, block, numberFormat)) == 1)
       out.insert(out.end(), block.data.begin(), block.data.begin() + block.count);
-    line = channel->line;
+    line = channel->line();
     return out;
   }
 
@@ -370,13 +370,13 @@ TEST_F(BlockReaders, BlockCountsAndTheEnd) {
 
 TEST_F(BlockReaders, LineNumberStaysAtItsLargestValue) {
   tf::ChannelPtr channel = session.inputChannel("1\n2\n3\n", "tall.txt");
-  channel->line = 2147483646;
+  tf::setLineForTesting(*channel, 2147483646);
   promwork::McsRecord block;
   block.count = 4096;
   block.data.assign(4096, 0);
   ASSERT_EQ(promwork::readDecBlock(*channel, block), 1);
   EXPECT_EQ(block.count, 3);
-  EXPECT_EQ(channel->line, 2147483647);
+  EXPECT_EQ(channel->line(), 2147483647);
 }
 
 TEST(ByteCounter, RefusesToWrap) {

@@ -1,0 +1,52 @@
+// Reading MCS text record by record with a description of every step (the
+// record and the channel's reading state after it), so that the record fast
+// path and the general reader can be compared over the same input.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "common/channel.h"
+#include "promwork/mcs/record.h"
+
+namespace record_paths {
+
+/// The result of one readMcsRecord, the record's fields and the channel's
+/// state afterwards, with the next unread bytes as its position.
+inline std::string describeStep(std::int32_t result, const promwork::McsRecord& record, tf::Channel& channel) {
+  char head[160];
+  std::snprintf(head, sizeof head, "%d n%d @%d t%d x%d c%d | line %d ch %d%s kind %d eof %d |", result,
+                record.count, record.address, record.type, record.extValue, record.checksum, channel.line(),
+                channel.ch(), channel.pushedBack() ? " back" : "", channel.tokenKind(), channel.eof() ? 1 : 0);
+  std::string step = head;
+  for (std::uint8_t byte : record.data) step += ' ' + std::to_string(byte);
+  std::size_t avail = 0;
+  const char* next = channel.peek(32, avail);
+  step += " | [" + channel.text() + "][" + channel.token() + "] next [" + std::string(next, avail < 32 ? avail : 32) +
+          "]\n";
+  return step;
+}
+
+/// Reads records until the end, appending each step to `steps` (also when
+/// a report stops the run part way).
+inline void readRecords(tf::Channel& channel, std::string& steps) {
+  promwork::McsRecord record;
+  for (;;) {
+    std::int32_t result = promwork::readMcsRecord(channel, record);
+    steps += describeStep(result, record, channel);
+    if (result == 0) return;
+  }
+}
+
+/// The console text with the dates of "stopped at" lines left out.
+inline std::string withoutDates(std::string text) {
+  const std::string stop = "stopped at ";
+  for (std::size_t at = 0; (at = text.find(stop, at)) != std::string::npos;) {
+    at += stop.size();
+    text.erase(at, text.find('\n', at) - at);
+  }
+  return text;
+}
+
+}  // namespace record_paths
