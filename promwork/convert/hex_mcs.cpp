@@ -152,7 +152,11 @@ void convHex2Mcs(tf::Channel* input, tf::Channel& output) {
   tf::msgPrint(tf::strFormat("Converting HEX file [%s] to MCS format [%s]", input->path.c_str(),
                              output.path.c_str()),
                4, 1, 1);
-  writeMcsFromBlocks(*input, output, [&](McsRecord& block) { return readHexBlock(*input, block); });
+  McsWriter writer(output);
+  McsRecord block = makeReadBlock();
+  while (readHexBlock(*input, block) == 1) writer.put(blockBytes(block));
+  tf::closeChannel(*input);
+  writer.finish();
 }
 
 void convMcs2Hex(tf::Channel* input, tf::Channel& output) {

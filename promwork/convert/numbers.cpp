@@ -312,14 +312,22 @@ void convDec2Mcs(tf::Channel* input, tf::Channel& output) {
   tf::checkNull(input, "convDec2Mcs");
   openInput(*input);
   tf::msgPrint(tf::strFormat("Converting unsigned byte file [%s] to MCS format [%s]", input->path.c_str(), output.path.c_str()), 4, 1, 1);
-  writeMcsFromBlocks(*input, output, [&](McsRecord& block) { return readDecBlock(*input, block); });
+  McsWriter writer(output);
+  McsRecord block = makeReadBlock();
+  while (readDecBlock(*input, block) == 1) writer.put(blockBytes(block));
+  tf::closeChannel(*input);
+  writer.finish();
 }
 
 void convLong2Mcs(tf::Channel* input, tf::Channel& output, int numberFormat) {
   tf::checkNull(input, "convLong2Mcs");
   openInput(*input);
   tf::msgPrint(tf::strFormat("Converting unsigned 32-bit hex file [%s] to MCS file [%s]", input->path.c_str(), output.path.c_str()), 20, 1, 1);
-  writeMcsFromBlocks(*input, output, [&](McsRecord& block) { return readLongBlock(*input, block, numberFormat); });
+  McsWriter writer(output);
+  McsRecord block = makeReadBlock();
+  while (readLongBlock(*input, block, numberFormat) == 1) writer.put(blockBytes(block));
+  tf::closeChannel(*input);
+  writer.finish();
 }
 
 }  // namespace promwork
