@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "common/block_writer.h"
 #include "common/charinput.h"
 #include "common/cmdline.h"
 #include "common/format.h"
@@ -210,7 +211,7 @@ void convMcs2Dec(tf::Channel* input, tf::Channel& output) {
                4, 1, 1);
   std::int32_t bytes = 0;
   {
-    TextOut text(output);
+    tf::BlockWriter text(output);
     const std::uint8_t* data = nullptr;
     while (std::int32_t count = getMcsBytes(*input, data)) {
       addByteCount(bytes, count, *input);
@@ -237,7 +238,7 @@ void convMcs2Long(tf::Channel* input, tf::Channel& output, int numberFormat) {
   std::int32_t bytes = 0;
   std::int32_t words = 0;
   {
-    TextOut text(output);
+    tf::BlockWriter text(output);
     std::uint32_t word = 0;
     int held = 0;  // bytes of `word` so far; a full word waits for the next byte
     const std::uint8_t* data = nullptr;

@@ -1,6 +1,7 @@
 // The MCS writer called byte by byte and in runs, with gaps and page hooks, in-process.
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -44,7 +45,6 @@ TEST(McsWriter, ByteByByteAndInRunsAroundRecordAndPageBoundaries) {
       tf::ChannelPtr output = session.outputChannel("x.mcs");
       promwork::McsWriter writer(*output, {.progressEnd = false});
       putInRuns(writer, bytes, run);
-      std::fflush(output->stream());
       EXPECT_EQ(session.outputText(*output), before);
       writer.finish();
       EXPECT_EQ(session.outputText(*output), mcs_text::image(bytes));
