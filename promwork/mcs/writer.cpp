@@ -64,7 +64,15 @@ void McsWriter::put(std::span<const std::uint8_t> bytes) {
   const std::uint8_t* at = bytes.data();
   std::size_t n = bytes.size();
   while (n > 0) {
-    if (pending_ == kDataRecordBytes) writeFull();
+    if (pending_ == kDataRecordBytes) {
+      writeFull();
+      // Records followed by more bytes go out straight from the run.
+      while (n > static_cast<std::size_t>(kDataRecordBytes)) {
+        writeRecordAt(at);
+        at += kDataRecordBytes;
+        n -= kDataRecordBytes;
+      }
+    }
     std::size_t room = static_cast<std::size_t>(kDataRecordBytes - pending_);
     std::size_t k = n < room ? n : room;
     std::memcpy(buffer_.data() + pending_, at, k);
@@ -98,19 +106,27 @@ void McsWriter::putGap(std::int64_t count, bool leaveOut) {
   }
 }
 
-// Writes the full buffer as a data record (unless it holds gap bytes only),
-// after the page's address record when it starts a new page. It is written
-// because another byte arrived, which must still have an address.
+// Writes the full buffer as a data record (unless it holds gap bytes only).
+// It is written because another byte arrived, which must still have an
+// address.
 void McsWriter::writeFull() {
+  if (gapOnly_) writeRecordAt(nullptr);
+  else writeRecordAt(buffer_.data());
+  pending_ = 0;
+  gapOnly_ = true;
+}
+
+// Writes a full record of `data` (nothing for gap bytes only: nullptr) at
+// the current address, after the page's address record when it starts a
+// new page, and moves on to the next record.
+void McsWriter::writeRecordAt(const std::uint8_t* data) {
   if (byteAddr_ == kLastRecordAddr)
     tf::reportError(tf::strFormat("(promwork) more than 4 GiB of data do not fit the MCS file [%s]",
                                   output_->path.c_str()));
-  stepPage(true);
-  if (!gapOnly_)
-    writeRecordLine(*output_, kDataRecordBytes, static_cast<std::uint16_t>(byteAddr_), kDataRecord, buffer_.data());
+  if ((byteAddr_ >> 16) > upperAddr_) stepPage(true);
+  if (data != nullptr)
+    writeRecordLine(*output_, kDataRecordBytes, static_cast<std::uint16_t>(byteAddr_), kDataRecord, data);
   byteAddr_ += kDataRecordBytes;
-  pending_ = 0;
-  gapOnly_ = true;
 }
 
 void McsWriter::stepPage(bool show) {

@@ -84,6 +84,7 @@ class McsWriter {
 
  private:
   void writeFull();
+  void writeRecordAt(const std::uint8_t* data);
   void stepPage(bool show);
   void putGap(std::int64_t count, bool leaveOut);
 
