@@ -53,7 +53,6 @@ class Combiner {
   std::int32_t expectedAddr_ = 0;
   std::int32_t segBase_ = 0;
   std::size_t segIndex_ = 0;
-  bool gapOnly_ = true;
   bool failed_ = false;
 };
 
