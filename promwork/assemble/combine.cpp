@@ -155,7 +155,7 @@ void Combiner::addBytesAtDataAddr(tf::Channel& input) {
     expectedAddr_ = static_cast<std::int32_t>(addr + n);
     fileBytes_ += static_cast<std::int32_t>(gap + n);
     outputPos_ += static_cast<std::int32_t>(gap + n);
-    putGap(gap);
+    if (gap > 0) putGap(gap);
     writer_->put(std::span<const std::uint8_t>(bytes, static_cast<std::size_t>(n)));
   }
 }

@@ -60,7 +60,7 @@ McsWriter::McsWriter(tf::Channel& output, Notes notes, PageHook onPage)
   output.write(":020000020000FC\n");
 }
 
-void McsWriter::put(std::span<const std::uint8_t> bytes) {
+void McsWriter::putRun(std::span<const std::uint8_t> bytes) {
   const std::uint8_t* at = bytes.data();
   std::size_t n = bytes.size();
   while (n > 0) {

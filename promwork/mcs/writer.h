@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <span>
 
@@ -62,7 +63,15 @@ class McsWriter {
   McsWriter& operator=(const McsWriter&) = delete;
 
   /// Adds bytes; a full record is written once the byte after it arrives.
-  void put(std::span<const std::uint8_t> bytes);
+  void put(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() <= static_cast<std::size_t>(kDataRecordBytes - pending_) && !bytes.empty()) {
+      std::memcpy(buffer_.data() + pending_, bytes.data(), bytes.size());  // the usual short run
+      pending_ += static_cast<std::int32_t>(bytes.size());
+      gapOnly_ = false;
+      return;
+    }
+    putRun(bytes);
+  }
   void put(std::uint8_t byte) {
     if (pending_ == kDataRecordBytes) writeFull();
     buffer_[static_cast<std::size_t>(pending_++)] = byte;
@@ -83,6 +92,7 @@ class McsWriter {
   void restart(tf::Channel& output);
 
  private:
+  void putRun(std::span<const std::uint8_t> bytes);
   void writeFull();
   void writeRecordAt(const std::uint8_t* data);
   void stepPage(bool show);
