@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <memory>
-#include <string_view>
 
 #include "cfgpeek/settings.h"
+#include "common/block_writer.h"
 #include "common/format.h"
 #include "common/hex_text.h"
 #include "common/messages.h"
@@ -25,58 +24,12 @@ constexpr std::size_t kPieceText = 24 * 1024;  // room the text of one piece nee
 // the HEX and COE text of a piece is shorter.
 static_assert((kPiece / kLineBytes + 1) * kLineText <= kPieceText && kPieceText <= kOutBlock);
 
-// The character column, made once.
-struct Tables {
-  char shown[256];
-  Tables() {
-    for (int b = 0; b < 256; ++b) shown[b] = (b >= 0x20 && b <= 0x7E) ? static_cast<char>(b) : '.';
-  }
-};
-
-const Tables& tables() {
-  static const Tables t;
-  return t;
-}
-
 inline char* putHex(char* out, unsigned char byte) { return tf::putHexPair(out, byte); }
-
-// Text gathered into blocks and handed to the output channel whole.
-class OutBlock {
- public:
-  explicit OutBlock(tf::Channel& channel)
-      : channel_(channel), buf_(std::make_unique<char[]>(kOutBlock)) {}
-
-  /// Room for at least `n` more characters (n <= kOutBlock).
-  char* reserve(std::size_t n) {
-    if (len_ + n > kOutBlock) flush();
-    return buf_.get() + len_;
-  }
-  void commit(const char* end) { len_ = static_cast<std::size_t>(end - buf_.get()); }
-  void append(std::string_view text) {
-    if (text.size() > kOutBlock) {
-      flush();
-      channel_.write(text);
-      return;
-    }
-    char* p = reserve(text.size());
-    std::memcpy(p, text.data(), text.size());
-    commit(p + text.size());
-  }
-  void flush() {
-    channel_.write(buf_.get(), len_);
-    len_ = 0;
-  }
-
- private:
-  tf::Channel& channel_;
-  std::unique_ptr<char[]> buf_;
-  std::size_t len_ = 0;
-};
 
 // HEX text: 32 bytes a line as 64 digits; no line end after the last line.
 class HexForm {
  public:
-  explicit HexForm(OutBlock& out) : out_(out) {}
+  explicit HexForm(tf::BlockWriter& out) : out_(out) {}
 
   void put(const unsigned char* bytes, std::size_t n, std::uint64_t index) {
     char* o = out_.reserve(kPieceText);
@@ -89,14 +42,14 @@ class HexForm {
   void finish(std::uint64_t) {}
 
  private:
-  OutBlock& out_;
+  tf::BlockWriter& out_;
 };
 
 // COE file: a header, then 16-bit words (first byte high), eight a line,
 // separated by commas; an odd last byte gets a low half of 00.
 class CoeForm {
  public:
-  CoeForm(OutBlock& out, const std::string& outputPath, const std::string& inputPath) : out_(out) {
+  CoeForm(tf::BlockWriter& out, const std::string& outputPath, const std::string& inputPath) : out_(out) {
     out_.append(tf::strFormat("; Memory initialization file [%s]\n; - generated from [%s]\n",
                               outputPath.c_str(), inputPath.c_str()));
     out_.append("memory_initialization_radix = 16;\n");
@@ -117,7 +70,7 @@ class CoeForm {
   void finish(std::uint64_t total) { out_.append((total & 1) ? "00;\n" : ";\n"); }
 
  private:
-  OutBlock& out_;
+  tf::BlockWriter& out_;
 };
 
 // Dump: "\n", the offset in ten columns, '#' every 512 bytes ('.' otherwise),
@@ -126,7 +79,7 @@ class CoeForm {
 // character column starts in the same place; there is no final line end.
 class DumpForm {
  public:
-  explicit DumpForm(OutBlock& out) : out_(out) {}
+  explicit DumpForm(tf::BlockWriter& out) : out_(out) {}
 
   void put(const unsigned char* bytes, std::size_t n, std::uint64_t index) {
     char* o = out_.reserve(kPieceText);
@@ -178,7 +131,6 @@ class DumpForm {
 
   // The hex columns (blanks past n), a blank and the character column of n bytes.
   static char* formatBody(char* o, const unsigned char* bytes, std::size_t n) {
-    const Tables& t = tables();
     for (std::size_t j = 0; j < kLineBytes; ++j) {
       if (j == 8) *o++ = ' ';
       *o++ = ' ';
@@ -192,12 +144,12 @@ class DumpForm {
     *o++ = ' ';
     for (std::size_t j = 0; j < n; ++j) {
       if (j == 8) *o++ = ' ';
-      *o++ = t.shown[bytes[j]];
+      *o++ = tf::kShownChar[bytes[j]];
     }
     return o;
   }
 
-  OutBlock& out_;
+  tf::BlockWriter& out_;
   unsigned char line_[kLineBytes] = {};
   std::size_t count_ = 0;
   std::uint64_t lineOffset_ = 0;
@@ -229,7 +181,8 @@ std::uint64_t pump(tf::Channel& input, Form& form, bool progress) {
 
 int convertBitstream(tf::Channel& input, tf::Channel& output) {
   const PeekSettings& settings = peekSettings();
-  OutBlock out(output);
+  // What was formatted goes out also when a stop unwinds through the conversion.
+  tf::BlockWriter out(output, kOutBlock);
   std::uint64_t total;
   if (settings.coeOutput == 1) {
     CoeForm form(out, output.path, input.path);

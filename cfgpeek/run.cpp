@@ -25,8 +25,7 @@ int runCfgpeek(int argc, const char* const* argv) {
 
     int result = convertBitstream(input, output);
     // A write that failed (a full disk) must not pass for a finished conversion.
-    if (tf::closeChannel(output) != 0)
-      tf::fileError(2, 1, tf::strFormat("cannot write [%s]", output.path.c_str()));
+    tf::closeOrStop(output);
 
     ctx.stopTime = tf::printTimeStamp("Stop   ", 1);
     tf::printElapsed(ctx.startTime, ctx.stopTime);

@@ -97,6 +97,17 @@ void resetChannel(Channel& channel) {
 
 int closeChannel(Channel& channel) { return channel.close(); }
 
+void closeOrStop(Channel& channel) {
+  if (closeChannel(channel) != 0) fileError(2, 1, strFormat("cannot write [%s]", channel.path.c_str()));
+}
+
+void closeOrStop(ChannelPtr& place) {
+  if (closeChannel(*place) == 0) return;
+  std::string path = place->path;
+  place.reset();
+  fileError(2, 1, strFormat("cannot write [%s]", path.c_str()));
+}
+
 void reopenChannel(Channel& channel, const char* mode) {
   closeChannel(channel);
   resetChannel(channel);

@@ -100,6 +100,12 @@ ChannelPtr makeChannel(const std::string& path);
 /// Resets the reading state: text and token empty, line 1, ch a blank, nothing pushed back.
 void resetChannel(Channel& channel);
 int closeChannel(Channel& channel);
+/// Closes the channel; a failed close (a write that never reached the file)
+/// stops the run with "cannot write".
+void closeOrStop(Channel& channel);
+/// The same for the channel in `place`, which is released before the report
+/// when the close fails: for the log, so the report does not go to it.
+void closeOrStop(ChannelPtr& place);
 /// Closes, resets and opens the channel's file again with `mode`.
 void reopenChannel(Channel& channel, const char* mode);
 void releaseChannelList(ChannelList& list);

@@ -1,5 +1,5 @@
-// Hexadecimal digits from tables: the value of a digit character, and the
-// upper-case digits of byte values.
+// Hexadecimal digits from tables: the value of a digit character, the
+// digits of byte values, and the character column of dumps.
 #pragma once
 
 #include <array>
@@ -27,11 +27,13 @@ constexpr int hexValue(unsigned char c) { return kHexValue[c]; }
 
 // Encoding.
 
-/// The two upper-case digits of every byte value.
+/// Upper-case hexadecimal digits, for values of any width.
+inline constexpr char kUpperHex[] = "0123456789ABCDEF";
+
+/// The two digits of every byte value.
 struct HexPairs {
   char text[512];
-  constexpr HexPairs() : text() {
-    constexpr char digits[] = "0123456789ABCDEF";
+  explicit constexpr HexPairs(const char (&digits)[17]) : text() {
     for (int b = 0; b < 256; ++b) {
       text[2 * b] = digits[b >> 4];
       text[2 * b + 1] = digits[b & 0xF];
@@ -39,12 +41,27 @@ struct HexPairs {
   }
 };
 
-inline constexpr HexPairs kHexPairs{};
+inline constexpr HexPairs kHexPairs{"0123456789ABCDEF"};
+inline constexpr HexPairs kLowerHexPairs{"0123456789abcdef"};
 
-/// Writes the byte's two digits at `out`; returns the position after them.
+/// Writes the byte's two upper-case digits at `out`; returns the position after them.
 inline char* putHexPair(char* out, unsigned byte) {
   std::memcpy(out, kHexPairs.text + 2 * (byte & 0xFFu), 2);
   return out + 2;
 }
+
+/// The same in lower case.
+inline char* putLowerHexPair(char* out, unsigned byte) {
+  std::memcpy(out, kLowerHexPairs.text + 2 * (byte & 0xFFu), 2);
+  return out + 2;
+}
+
+/// The character a dump's column shows for each byte: the byte itself when
+/// it is printable ASCII, else '.'.
+inline constexpr std::array<char, 256> kShownChar = [] {
+  std::array<char, 256> shown{};
+  for (unsigned b = 0; b < 256; ++b) shown[b] = b >= 0x20 && b <= 0x7E ? static_cast<char>(b) : '.';
+  return shown;
+}();
 
 }  // namespace tf

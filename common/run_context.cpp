@@ -78,15 +78,8 @@ void openRunFiles() {
 
 void finishRunFiles() {
   RunContext& ctx = runContext();
-  for (ChannelPtr* place : {&ctx.output, &ctx.log}) {
-    Channel* channel = place->get();
-    if (channel == nullptr || !channel->isOpen()) continue;
-    if (closeChannel(*channel) != 0) {
-      std::string path = channel->path;
-      if (place == &ctx.log) ctx.log.reset();  // the report must not go to the failing log
-      fileError(2, 1, strFormat("cannot write [%s]", path.c_str()));
-    }
-  }
+  if (ctx.output && ctx.output->isOpen()) closeOrStop(*ctx.output);
+  if (ctx.log && ctx.log->isOpen()) closeOrStop(ctx.log);  // the report must not go to the failing log
 }
 
 }  // namespace tf

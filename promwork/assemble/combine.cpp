@@ -1,7 +1,7 @@
 #include "promwork/assemble/combine.h"
 
-#include <algorithm>
-#include <cstring>
+#include <optional>
+#include <span>
 
 #include "common/format.h"
 #include "common/messages.h"
@@ -20,7 +20,7 @@ constexpr std::int64_t kLastImageAddr = INT32_MAX;
 class Combiner {
  public:
   Combiner(tf::ChannelList& inputs, tf::ChannelPtr& outputPlace, const RunSettings& settings)
-      : inputs_(inputs), outputPlace_(outputPlace), settings_(settings), buffer_(writer_.recordBuffer.data.data()) {}
+      : inputs_(inputs), outputPlace_(outputPlace), settings_(settings) {}
 
   int run();
 
@@ -37,18 +37,14 @@ class Combiner {
   [[noreturn]] void imageTooLarge(tf::Channel& input);
   void finish();
 
-  void putBytes(const std::uint8_t* bytes, std::int32_t n);
   void putGap(std::int64_t count);
-  void flushFull();
-  void pageStep();
-  void overflow();
+  bool overflowAt(std::uint32_t pageAddr);
 
   tf::ChannelList& inputs_;
   tf::ChannelPtr& outputPlace_;
   const RunSettings& settings_;
 
-  McsWriter writer_;        // byteAddr, upperAddr, pending, recordBuffer
-  std::uint8_t* buffer_;    // the record buffer's 32 bytes
+  std::optional<McsWriter> writer_;  // from the output's first record on
   std::int32_t byteLimit_ = -1;
   std::size_t sizeIndex_ = 0;
   long extraFiles_ = 0;
@@ -58,57 +54,20 @@ class Combiner {
   std::int32_t expectedAddr_ = 0;
   std::int32_t segBase_ = 0;
   std::size_t segIndex_ = 0;
-  bool gapOnly_ = true;
   bool failed_ = false;
 };
 
-void Combiner::flushFull() {
-  pageStep();
-  if (!gapOnly_ || settings_.padFF != 0)
-    writeRecordLine(output(), 32, static_cast<std::uint16_t>(writer_.byteAddr), kDataRecord, buffer_);
-  writer_.byteAddr += 32;
-  writer_.pending = 0;
-  gapOnly_ = true;
-}
-
 void Combiner::putGap(std::int64_t count) {
-  while (count > 0) {
-    if (writer_.pending == 32) {
-      if (gapOnly_ && settings_.padFF == 0 && count >= 32 && (writer_.byteAddr >> 16) <= writer_.upperAddr) {
-        // Records of nothing but gap bytes are left out, and nothing happens
-        // until the next page begins: skip to it (or to the gap's end) at once.
-        std::uint32_t pageEnd = (writer_.byteAddr | 0xFFFFu) + 1u;
-        std::int64_t records = std::min<std::int64_t>((pageEnd - writer_.byteAddr) / 32, count / 32);
-        writer_.byteAddr += static_cast<std::uint32_t>(records * 32);
-        count -= records * 32;
-        continue;
-      }
-      flushFull();
-    }
-    int n = static_cast<int>(std::min<std::int64_t>(32 - writer_.pending, count));
-    std::memset(buffer_ + writer_.pending, 0xFF, static_cast<std::size_t>(n));
-    writer_.pending += n;
-    count -= n;
-  }
+  if (settings_.padFF != 0) writer_->padGap(count);
+  else writer_->skipGap(count);
 }
 
-void Combiner::pageStep() {
-  if ((writer_.byteAddr >> 16) <= writer_.upperAddr) return;
-  if (byteLimit_ == -1 || static_cast<std::int32_t>(writer_.byteAddr) < byteLimit_) {
-    ++writer_.upperAddr;
-    writeLinearAddressRecord(output(), writer_.upperAddr);
-    showMcsPage(writer_.byteAddr);
-    return;
-  }
-  overflow();
-}
-
-void Combiner::overflow() {
+// The writer's page hook: a page at the PROM's size goes to the next
+// overflow file, starting there at address 0.
+bool Combiner::overflowAt(std::uint32_t pageAddr) {
+  if (byteLimit_ == -1 || static_cast<std::int32_t>(pageAddr) < byteLimit_) return false;
   writeMcsEof(outputPlace_.get());
-  if (tf::closeChannel(output()) != 0)
-    tf::fileError(2, 1, tf::strFormat("cannot write [%s]", output().path.c_str()));
-  writer_.upperAddr = 0;
-  writer_.byteAddr = 0;
+  tf::closeOrStop(output());
   ++extraFiles_;
   std::string name = overflowFileName(baseName_, extraFiles_);
   tf::msgPrint(tf::strFormat("   => [%lld] bit limit reached; overflow to [%s]",
@@ -125,14 +84,14 @@ void Combiner::overflow() {
   outputPlace_ = tf::makeChannel(name);
   output().attach(tf::openChannel(name, "w"));
   if (sizeIndex_ + 1 < settings_.promSizes.size()) ++sizeIndex_;
-  byteLimit_ = settings_.promSizes[sizeIndex_] * 128;
-  writeLinearAddressRecord(output(), 0);
-  showMcsPage(0);
+  byteLimit_ = settings_.promSizes[sizeIndex_] * kBytesPerKbit;
+  writer_->restart(output());
+  return true;
 }
 
 void Combiner::checkSizes() {
   for (std::int32_t size : settings_.promSizes) {
-    std::int64_t bytes = static_cast<std::int64_t>(size) * 128;
+    std::int64_t bytes = static_cast<std::int64_t>(size) * kBytesPerKbit;
     if (bytes > INT32_MAX || bytes < INT32_MIN)
       tf::reportError(tf::strFormat(
           "(promwork) PROM size [%ld] Kbits is out of range; sizes up to 16777215 Kbits are supported",
@@ -167,25 +126,13 @@ void Combiner::imageTooLarge(tf::Channel& input) {
                   &input, 1);
 }
 
-void Combiner::putBytes(const std::uint8_t* bytes, std::int32_t n) {
-  while (n > 0) {
-    if (writer_.pending == 32) flushFull();
-    std::int32_t part = std::min(32 - writer_.pending, n);
-    std::memcpy(buffer_ + writer_.pending, bytes, static_cast<std::size_t>(part));
-    writer_.pending += part;
-    bytes += part;
-    n -= part;
-    gapOnly_ = false;
-  }
-}
-
 void Combiner::addBytes(tf::Channel& input) {
   const std::uint8_t* bytes = nullptr;
   while (std::int32_t n = getMcsBytes(input, bytes)) {
     if (outputPos_ > kLastImageAddr - n) imageTooLarge(input);
     outputPos_ += n;
     fileBytes_ += n;
-    putBytes(bytes, n);
+    writer_->put(std::span<const std::uint8_t>(bytes, static_cast<std::size_t>(n)));
   }
 }
 
@@ -212,8 +159,8 @@ void Combiner::addBytesAtDataAddr(tf::Channel& input) {
     expectedAddr_ = static_cast<std::int32_t>(addr + n);
     fileBytes_ += static_cast<std::int32_t>(gap + n);
     outputPos_ += static_cast<std::int32_t>(gap + n);
-    putGap(gap);
-    putBytes(bytes, n);
+    if (gap > 0) putGap(gap);
+    writer_->put(std::span<const std::uint8_t>(bytes, static_cast<std::size_t>(n)));
   }
 }
 
@@ -253,13 +200,7 @@ void Combiner::addFile(tf::Channel& input) {
 }
 
 void Combiner::finish() {
-  if (writer_.pending > 0) {
-    std::fill(buffer_ + writer_.pending, buffer_ + 32, 0);
-    pageStep();
-    writeRecordLine(output(), static_cast<std::uint8_t>(writer_.pending), static_cast<std::uint16_t>(writer_.byteAddr),
-                    kDataRecord, buffer_);
-  }
-  writeMcsEof(outputPlace_.get());
+  writer_->finish();
   tf::msgPrint(tf::strFormat("=> Total bytes written = [%lld | %lld bits]", static_cast<long long>(outputPos_),
                              static_cast<long long>(outputPos_) * 8),
                4, 1, 1);
@@ -282,7 +223,7 @@ int Combiner::run() {
     tf::msgPrint(tf::strFormat("Combining/partitioning [%ld] MCS files", n), 20, 1, 1);
   if (!settings_.promSizes.empty()) {
     checkSizes();
-    byteLimit_ = settings_.promSizes.front() * 128;
+    byteLimit_ = settings_.promSizes.front() * kBytesPerKbit;
   } else if (n == 1) {
     tf::msgPrint(tf::strFormat("- no partition size specified for single MCS file [%s]", inputs_.front()->path.c_str()),
                  16, 1, 1);
@@ -292,7 +233,8 @@ int Combiner::run() {
                                output().path.c_str()),
                  16, 1, 1);
   }
-  writeMcsStart(output());
+  writer_.emplace(output(), McsWriter::Notes{.lastAddress = false, .lastPage = true, .progressEnd = false},
+                  [this](std::uint32_t pageAddr) { return overflowAt(pageAddr); });
   baseName_ = output().path;
   for (tf::ChannelPtr& input : inputs_) {
     if (failed_) break;

@@ -54,17 +54,17 @@ int addRWinfo(tf::Channel* input, tf::Channel& output) {
   tf::reopenChannel(*input, "r");
   releaseMcsByteStream();
 
-  writeMcsStart(output);
-  McsWriter writer;
+  // The read-write image leaves the console's progress line as it is.
+  McsWriter writer(output, McsWriter::Notes{.progressEnd = false});
   std::uint8_t byte = 0;
   for (long copied = 0; copied < bitstreamBytes; ++copied) {
     if (getMcsByte(*input, byte) == 0)
       tf::reportError(
           tf::strFormat("[%s] only has [%ld] of [%ld] bits", input->path.c_str(), copied * 8, bits));
-    putMcsByte(output, byte, writer);
+    writer.put(byte);
   }
   if (lastRowBytes > 0)
-    for (long i = lastRowBytes; i < kRowBytes; ++i) putMcsByte(output, 0xFF, writer);
+    for (long i = lastRowBytes; i < kRowBytes; ++i) writer.put(std::uint8_t{0xFF});
   for (long row = bitstreamRows; row < promRows; ++row) {
     const bool lastRow = row == promRows - 1;
     for (long i = 0; i < kRowBytes; ++i) {
@@ -72,11 +72,10 @@ int addRWinfo(tf::Channel* input, tf::Channel& output) {
       if (i < 2) value = kRowMarker;
       else if (lastRow && i == 10) value = static_cast<std::uint8_t>(bitstreamRows >> 8);
       else if (lastRow && i == 11) value = static_cast<std::uint8_t>(bitstreamRows);
-      putMcsByte(output, value, writer);
+      writer.put(value);
     }
   }
-  flushMcsRecord(output, writer);
-  writeMcsEof(&output);
+  writer.finish();
   releaseMcsByteStream();
   return 1;
 }

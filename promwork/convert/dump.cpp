@@ -1,12 +1,13 @@
 #include "promwork/convert/dump.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 
+#include "common/block_writer.h"
 #include "common/format.h"
+#include "common/hex_text.h"
 #include "common/messages.h"
 #include "promwork/convert/hex_mcs.h"
 #include "promwork/convert/text_out.h"
@@ -20,25 +21,6 @@ namespace {
 
 constexpr std::int32_t kHexBlockSize = 4096;
 
-// Each byte's two lower-case digits and its character in the column.
-struct HexPair {
-  char digits[2];
-};
-
-constexpr std::array<HexPair, 256> makePairs() {
-  std::array<HexPair, 256> pairs{};
-  for (unsigned byte = 0; byte < 256; ++byte) pairs[byte] = {{kLowerHex[byte >> 4], kLowerHex[byte & 15]}};
-  return pairs;
-}
-
-constexpr std::array<char, 256> makeShown() {
-  std::array<char, 256> shown{};
-  for (unsigned byte = 0; byte < 256; ++byte) shown[byte] = byte >= 0x20 && byte <= 0x7E ? static_cast<char>(byte) : '.';
-  return shown;
-}
-
-constexpr std::array<HexPair, 256> kPairs = makePairs();
-constexpr std::array<char, 256> kShown = makeShown();
 constexpr std::int32_t kMaxIndex = std::numeric_limits<std::int32_t>::max();
 
 // The dump of one input: 16 bytes to a line in four groups of hexadecimal
@@ -151,10 +133,9 @@ class AsciiDump {
   }
 
   char* putByte(char* p, std::uint8_t byte) {
-    column_[columnLength_++] = kShown[byte];
+    column_[columnLength_++] = tf::kShownChar[byte];
     ++b_;
-    std::memcpy(p, kPairs[byte].digits, 2);
-    return p + 2;
+    return tf::putLowerHexPair(p, byte);
   }
 
   // The 16 bytes of a line that starts with the first of them.
@@ -172,9 +153,8 @@ class AsciiDump {
       }
       for (int i = 0; i < 4; ++i) {
         std::uint8_t byte = bytes[4 * group + i];
-        std::memcpy(p, kPairs[byte].digits, 2);
-        p += 2;
-        *c++ = kShown[byte];
+        p = tf::putLowerHexPair(p, byte);
+        *c++ = tf::kShownChar[byte];
       }
     }
     out_.commit(p);
@@ -195,7 +175,7 @@ class AsciiDump {
     columnLength_ = 0;
   }
 
-  TextOut out_;
+  tf::BlockWriter out_;
   const std::int32_t readCount_;
   const std::int32_t readStart_;
   std::int32_t j_ = 0;  // index of the next byte of the input

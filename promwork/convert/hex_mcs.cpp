@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/block_writer.h"
 #include "common/charinput.h"
 #include "common/hex_text.h"
 #include "common/format.h"
@@ -61,40 +62,34 @@ std::int32_t decodeBuffered(tf::Channel& channel, std::uint8_t* out, std::int32_
   return n;
 }
 
-// Writes bytes as HEX text, 32 to a line, many lines at a time. Whatever is
-// formatted is written out when the writer goes away, also when a stop
-// unwinds through the conversion.
+// Writes bytes as HEX text, 32 to a line.
 class HexLineWriter {
  public:
-  explicit HexLineWriter(tf::Channel& output) : output_(output) {}
-  ~HexLineWriter() { output_.write(text_, static_cast<std::size_t>(at_ - text_)); }
-  HexLineWriter(const HexLineWriter&) = delete;
-  HexLineWriter& operator=(const HexLineWriter&) = delete;
+  explicit HexLineWriter(tf::Channel& output) : out_(output) {}
 
   void put(const std::uint8_t* bytes, std::size_t n) {
-    char* at = at_;
-    std::size_t column = column_;
-    for (std::size_t k = 0; k < n; ++k) {
-      tf::putHexPair(at, bytes[k]);
-      at += 2;
-      if (++column == kHexLineBytes) {
-        *at++ = '\n';
-        column = 0;
-        if (at == text_ + sizeof text_) {
-          output_.write(text_, sizeof text_);
-          at = text_;
+    while (n > 0) {
+      std::size_t piece = std::min(n, kPiece);
+      char* at = out_.reserve(kPieceText);
+      std::size_t column = column_;
+      for (std::size_t k = 0; k < piece; ++k) {
+        at = tf::putHexPair(at, bytes[k]);
+        if (++column == kHexLineBytes) {
+          *at++ = '\n';
+          column = 0;
         }
       }
+      out_.commit(at);
+      column_ = column;
+      bytes += piece;
+      n -= piece;
     }
-    at_ = at;
-    column_ = column;
   }
 
  private:
-  static constexpr std::size_t kLine = 2 * kHexLineBytes + 1;
-  tf::Channel& output_;
-  char text_[64 * kLine];
-  char* at_ = text_;
+  static constexpr std::size_t kPiece = 4096;  // bytes formatted at a time
+  static constexpr std::size_t kPieceText = 2 * kPiece + kPiece / kHexLineBytes + 1;
+  tf::BlockWriter out_;  // what was formatted goes out also when a stop unwinds
   std::size_t column_ = 0;
 };
 
@@ -125,7 +120,11 @@ void convHex2Mcs(tf::Channel* input, tf::Channel& output) {
   tf::msgPrint(tf::strFormat("Converting HEX file [%s] to MCS format [%s]", input->path.c_str(),
                              output.path.c_str()),
                4, 1, 1);
-  writeMcsFromBlocks(*input, output, [&](McsRecord& block) { return readHexBlock(*input, block); });
+  McsWriter writer(output);
+  McsRecord block = makeReadBlock();
+  while (readHexBlock(*input, block) == 1) writer.put(blockBytes(block));
+  tf::closeChannel(*input);
+  writer.finish();
 }
 
 void convMcs2Hex(tf::Channel* input, tf::Channel& output) {
@@ -159,29 +158,20 @@ void reformatHex(tf::Channel* input, tf::Channel& output) {
   tf::msgPrint(tf::strFormat("Reformatting HEX file [%s] to new file [%s]", input->path.c_str(),
                              output.path.c_str()),
                4, 1, 1);
-  // Each line goes out whole, with the line break before it.
-  struct LineBuffer {
-    tf::Channel& output;
-    char text[1 + kReformatLine];
-    std::size_t used = 0;
-    ~LineBuffer() { output.write(text, used); }
-  } line{output, {}, 0};
+  // Each line starts with its line break.
+  tf::BlockWriter text(output);
   long n = 0;
   while (!input->eof()) {
     // Every non-blank character counts, a byte 0xFF as much as any other.
     int c = tf::readFileChar(*input, 1);
     if (input->eof()) break;
-    if (n % static_cast<long>(kReformatLine) == 0) {
-      output.write(line.text, line.used);
-      line.text[0] = '\n';
-      line.used = 1;
-    }
-    line.text[line.used++] = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    char* p = text.reserve(2);
+    if (n % static_cast<long>(kReformatLine) == 0) *p++ = '\n';
+    *p++ = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    text.commit(p);
     ++n;
   }
-  output.write(line.text, line.used);
-  line.used = 0;
-  output.write(tf::strFormat("\n%ld", n));
+  text.append(tf::strFormat("\n%ld", n));
 }
 
 }  // namespace promwork

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "common/block_writer.h"
 #include "common/charinput.h"
 #include "common/cmdline.h"
 #include "common/format.h"
@@ -198,7 +199,7 @@ void convMcs2Dec(tf::Channel* input, tf::Channel& output) {
                4, 1, 1);
   std::int32_t bytes = 0;
   {
-    TextOut text(output);
+    tf::BlockWriter text(output);
     const std::uint8_t* data = nullptr;
     while (std::int32_t count = getMcsBytes(*input, data)) {
       addByteCount(bytes, count, *input);
@@ -225,7 +226,7 @@ void convMcs2Long(tf::Channel* input, tf::Channel& output, int numberFormat) {
   std::int32_t bytes = 0;
   std::int32_t words = 0;
   {
-    TextOut text(output);
+    tf::BlockWriter text(output);
     std::uint32_t word = 0;
     int held = 0;  // bytes of `word` so far; a full word waits for the next byte
     const std::uint8_t* data = nullptr;
@@ -300,14 +301,22 @@ void convDec2Mcs(tf::Channel* input, tf::Channel& output) {
   tf::checkNull(input, "convDec2Mcs");
   openInput(*input);
   tf::msgPrint(tf::strFormat("Converting unsigned byte file [%s] to MCS format [%s]", input->path.c_str(), output.path.c_str()), 4, 1, 1);
-  writeMcsFromBlocks(*input, output, [&](McsRecord& block) { return readDecBlock(*input, block); });
+  McsWriter writer(output);
+  McsRecord block = makeReadBlock();
+  while (readDecBlock(*input, block) == 1) writer.put(blockBytes(block));
+  tf::closeChannel(*input);
+  writer.finish();
 }
 
 void convLong2Mcs(tf::Channel* input, tf::Channel& output, int numberFormat) {
   tf::checkNull(input, "convLong2Mcs");
   openInput(*input);
   tf::msgPrint(tf::strFormat("Converting unsigned 32-bit hex file [%s] to MCS file [%s]", input->path.c_str(), output.path.c_str()), 20, 1, 1);
-  writeMcsFromBlocks(*input, output, [&](McsRecord& block) { return readLongBlock(*input, block, numberFormat); });
+  McsWriter writer(output);
+  McsRecord block = makeReadBlock();
+  while (readLongBlock(*input, block, numberFormat) == 1) writer.put(blockBytes(block));
+  tf::closeChannel(*input);
+  writer.finish();
 }
 
 }  // namespace promwork

@@ -13,7 +13,6 @@ namespace promwork {
 
 namespace {
 
-constexpr std::int32_t kBytesPerKbit = 1024 / 8;
 constexpr std::int32_t kReseedPeriod = 32767;
 
 // The generator: a 32-bit state stepped as state * 214013 + 2531011, each
@@ -40,14 +39,13 @@ void genRandomMcs(tf::Channel* input, tf::Channel& output) {
                                   static_cast<long>(std::numeric_limits<std::int32_t>::max() / kBytesPerKbit)));
   const auto bytes = static_cast<std::int32_t>(byteCount);
 
-  McsWriter writer;
   RandomGenerator generator;
   std::uint32_t seed = 1;
   input->attach(tf::openChannel(input->path, "r"));
   tf::msgPrint(tf::strFormat("Generating [%s]: %ld-kbit MCS file with random data", output.path.c_str(),
                              static_cast<long>(kbits)),
                20, 1, 1);
-  writeMcsStart(output);
+  McsWriter writer(output);
   for (std::int32_t i = 0; i < bytes; ++i) {
     if (i % kReseedPeriod == 0) {
       // Each seed is the next character of the input as it comes, white
@@ -60,12 +58,10 @@ void genRandomMcs(tf::Channel* input, tf::Channel& output) {
       }
       generator.seed(seed);
     }
-    putMcsByte(output, static_cast<std::uint8_t>(generator.draw()), writer);
+    writer.put(static_cast<std::uint8_t>(generator.draw()));
   }
   tf::closeChannel(*input);
-  flushMcsRecord(output, writer);
-  writeMcsEof(&output);
-  finishMcsProgress();
+  writer.finish();
 }
 
 }  // namespace promwork

@@ -143,8 +143,7 @@ void rotateMcsBytes(tf::Channel* input, tf::Channel& output) {
                4, 1, 1);
   rewriteRecords(*input, output, [bits](std::uint8_t byte) { return rotateLeft(byte, bits); });
   tf::closeChannel(*input);
-  if (tf::closeChannel(output) != 0)
-    tf::fileError(2, 1, tf::strFormat("cannot write [%s]", output.path.c_str()));
+  tf::closeOrStop(output);
   tf::reopenChannel(output, "r");
   tf::msgPrint(tf::strFormat("Searching for \"0010\" (LSB -> MSB) in rotated MCS file [%s]",
                              output.path.c_str()),

@@ -42,8 +42,6 @@ struct RingBuffer {
     return head == tail ? 1 : 0;
   }
 
-  std::int32_t isFull() const { return full; }
-
   /// Passes `n` bytes through the queue as, for each of them, a popByte into
   /// `out` when the queue is full followed by a pushByte would. Returns the
   /// number of bytes put into `out` (at most `n`).

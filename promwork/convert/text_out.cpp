@@ -1,5 +1,6 @@
 #include "promwork/convert/text_out.h"
 
+#include <cstring>
 #include <limits>
 
 #include "common/format.h"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "common/format.h"
 #include "common/hex_text.h"
@@ -20,70 +21,131 @@ void writeLinearAddressRecord(tf::Channel& output, std::uint32_t upper) {
   writeRecordLine(output, 2, 0, kLinearRecord, value);
 }
 
-void writeMcsStart(tf::Channel& output) { output.write(":020000020000FC\n"); }
+void writeMcsEof(tf::Channel* output) {
+  if (output != nullptr && output->isOpen()) output->write(":00000001FF\n");
+}
 
 namespace {
 
-constexpr std::uint32_t kLastRecordAddr = 0xFFFFFFE0u;
+constexpr std::uint32_t kLastRecordAddr = 0x100000000u - kDataRecordBytes;
 
-// Writes the full buffer as a data record, after an extended linear address
-// record when it starts a new 64 KiB page. It is written because another
-// byte arrived, which must still have an address.
-void writeFullRecord(tf::Channel& output, McsWriter& writer) {
-  if (writer.byteAddr == kLastRecordAddr)
-    tf::reportError(tf::strFormat("(promwork) more than 4 GiB of data do not fit the MCS file [%s]",
-                                  output.path.c_str()));
-  if ((writer.byteAddr >> 16) > writer.upperAddr) {
-    ++writer.upperAddr;
-    writeLinearAddressRecord(output, writer.upperAddr);
-    showMcsPage(writer.byteAddr);
-  }
-  writeRecordLine(output, 32, static_cast<std::uint16_t>(writer.byteAddr), kDataRecord,
-                  writer.recordBuffer.data.data());
-  writer.byteAddr += 32;
-  writer.pending = 0;
-}
-
-}  // namespace
-
-void putMcsByte(tf::Channel& output, std::uint8_t byte, McsWriter& writer) {
-  if (writer.pending >= 32) writeFullRecord(output, writer);
-  writer.recordBuffer.data[static_cast<std::size_t>(writer.pending++)] = byte;
-}
-
-void putMcsBytes(tf::Channel& output, const std::uint8_t* bytes, std::size_t n, McsWriter& writer) {
-  while (n > 0) {
-    if (writer.pending >= 32) writeFullRecord(output, writer);
-    std::size_t room = static_cast<std::size_t>(32 - writer.pending);
-    std::size_t k = n < room ? n : room;
-    std::memcpy(writer.recordBuffer.data.data() + writer.pending, bytes, k);
-    writer.pending += static_cast<std::int32_t>(k);
-    bytes += k;
-    n -= k;
-  }
-}
-
-void flushMcsRecord(tf::Channel& output, McsWriter& writer) {
-  if (writer.pending <= 0) return;
-  tf::msgPrint(tf::strFormat("- max MCS byte addr [0x%08X]", writer.byteAddr + static_cast<std::uint32_t>(writer.pending)),
-               2, 1, 0);
-  if ((writer.byteAddr >> 16) > writer.upperAddr) {
-    ++writer.upperAddr;
-    writeLinearAddressRecord(output, writer.upperAddr);
-  }
-  std::fill(writer.recordBuffer.data.begin() + writer.pending, writer.recordBuffer.data.end(), 0);
-  writeRecordLine(output, static_cast<std::uint8_t>(writer.pending), static_cast<std::uint16_t>(writer.byteAddr),
-                  kDataRecord, writer.recordBuffer.data.data());
-}
-
+// Shows "Byte addr [..] hex" for a new 64 KiB page on the console's progress line.
 void showMcsPage(std::uint32_t byteAddr) {
   tf::msgPrint(tf::strFormat("Byte addr [%010X] hex", byteAddr), 2, 1, 0);
 }
 
-void finishMcsProgress() { tf::msgPrint(" ", 4, 1, 1); }
+}  // namespace
 
-void writeMcsEof(tf::Channel* output) {
-  if (output != nullptr && output->isOpen()) output->write(":00000001FF\n");
+McsWriter::McsWriter(tf::Channel& output, Notes notes, PageHook onPage)
+    : output_(&output), notes_(notes), onPage_(std::move(onPage)) {
+  output.write(":020000020000FC\n");
+}
+
+void McsWriter::putRun(std::span<const std::uint8_t> bytes) {
+  const std::uint8_t* at = bytes.data();
+  std::size_t n = bytes.size();
+  while (n > 0) {
+    if (pending_ == kDataRecordBytes) {
+      writeFull();
+      // Records followed by more bytes go out straight from the run.
+      while (n > static_cast<std::size_t>(kDataRecordBytes)) {
+        writeRecordAt(at);
+        at += kDataRecordBytes;
+        n -= kDataRecordBytes;
+      }
+    }
+    std::size_t room = static_cast<std::size_t>(kDataRecordBytes - pending_);
+    std::size_t k = n < room ? n : room;
+    std::memcpy(buffer_.data() + pending_, at, k);
+    pending_ += static_cast<std::int32_t>(k);
+    gapOnly_ = false;
+    at += k;
+    n -= k;
+  }
+}
+
+void McsWriter::putGap(std::int64_t count, bool leaveOut) {
+  while (count > 0) {
+    if (pending_ == kDataRecordBytes) {
+      if (leaveOut && gapOnly_ && count >= kDataRecordBytes && (byteAddr_ >> 16) <= upperAddr_) {
+        // Records of nothing but gap bytes are left out, and nothing happens
+        // until the next page begins: skip to it (or to the gap's end) at once.
+        std::uint32_t pageEnd = (byteAddr_ | 0xFFFFu) + 1u;
+        std::int64_t records =
+            std::min<std::int64_t>((pageEnd - byteAddr_) / kDataRecordBytes, count / kDataRecordBytes);
+        byteAddr_ += static_cast<std::uint32_t>(records * kDataRecordBytes);
+        count -= records * kDataRecordBytes;
+        continue;
+      }
+      writeFull();
+    }
+    std::int32_t n = static_cast<std::int32_t>(std::min<std::int64_t>(kDataRecordBytes - pending_, count));
+    std::memset(buffer_.data() + pending_, 0xFF, static_cast<std::size_t>(n));
+    pending_ += n;
+    count -= n;
+    if (!leaveOut) gapOnly_ = false;
+  }
+}
+
+// Writes the full buffer as a data record (unless it holds gap bytes only).
+// It is written because another byte arrived, which must still have an
+// address.
+void McsWriter::writeFull() {
+  if (gapOnly_) writeRecordAt(nullptr);
+  else writeRecordAt(buffer_.data());
+  pending_ = 0;
+  gapOnly_ = true;
+}
+
+// Writes a full record of `data` (nothing for gap bytes only: nullptr) at
+// the current address, after the page's address record when it starts a
+// new page, and moves on to the next record.
+void McsWriter::writeRecordAt(const std::uint8_t* data) {
+  if (byteAddr_ == kLastRecordAddr)
+    tf::reportError(tf::strFormat("(promwork) more than 4 GiB of data do not fit the MCS file [%s]",
+                                  output_->path.c_str()));
+  if ((byteAddr_ >> 16) > upperAddr_) stepPage(true);
+  if (data != nullptr)
+    writeRecordLine(*output_, kDataRecordBytes, static_cast<std::uint16_t>(byteAddr_), kDataRecord, data);
+  byteAddr_ += kDataRecordBytes;
+}
+
+void McsWriter::stepPage(bool show) {
+  if ((byteAddr_ >> 16) <= upperAddr_) return;
+  if (onPage_ && onPage_(byteAddr_)) return;
+  ++upperAddr_;
+  writeLinearAddressRecord(*output_, upperAddr_);
+  if (show) showMcsPage(byteAddr_);
+}
+
+void McsWriter::finish() {
+  if (pending_ > 0) {
+    if (notes_.lastAddress)
+      tf::msgPrint(tf::strFormat("- max MCS byte addr [0x%08X]", byteAddr_ + static_cast<std::uint32_t>(pending_)),
+                   2, 1, 0);
+    stepPage(notes_.lastPage);
+    std::fill(buffer_.begin() + pending_, buffer_.end(), 0);
+    writeRecordLine(*output_, static_cast<std::uint8_t>(pending_), static_cast<std::uint16_t>(byteAddr_),
+                    kDataRecord, buffer_.data());
+  }
+  writeMcsEof(output_);
+  // Ends the progress line on the console (and a line in the log).
+  if (notes_.progressEnd) tf::msgPrint(" ", 4, 1, 1);
+}
+
+void McsWriter::restart(tf::Channel& output) {
+  output_ = &output;
+  byteAddr_ = 0;
+  upperAddr_ = 0;
+  writeLinearAddressRecord(output, 0);
+  showMcsPage(0);
+}
+
+McsRecord makeReadBlock() {
+  McsRecord block;
+  block.count = kReadBlockBytes;
+  block.data.assign(kReadBlockBytes, 0);
+  return block;
 }
 
 }  // namespace promwork

@@ -2,8 +2,12 @@
 // sequence out from address 0 in 32-byte data records.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <functional>
+#include <span>
 
 #include "common/channel.h"
 #include "promwork/mcs/record.h"
@@ -17,48 +21,94 @@ void writeRecordLine(tf::Channel& output, std::uint8_t count, std::uint16_t offs
 /// Writes the extended linear address record for the given upper 16 bits.
 void writeLinearAddressRecord(tf::Channel& output, std::uint32_t upper);
 
-/// The writer state one output file needs.
-struct McsWriter {
-  std::uint32_t byteAddr = 0;
-  std::uint32_t upperAddr = 0;
-  std::int32_t pending = 0;
-  McsRecord recordBuffer;
-  McsWriter() {
-    recordBuffer.count = 32;
-    recordBuffer.data.assign(32, 0);
-  }
-};
-
-void writeMcsStart(tf::Channel& output);
-/// Writes the full buffer (after an extended address record when due) once
-/// the next byte arrives, then keeps the byte.
-void putMcsByte(tf::Channel& output, std::uint8_t byte, McsWriter& writer);
-/// The same as putMcsByte for each of `n` bytes in turn.
-void putMcsBytes(tf::Channel& output, const std::uint8_t* bytes, std::size_t n, McsWriter& writer);
-/// Shows "Byte addr [..] hex" for a new 64 KiB page on the console's progress line.
-void showMcsPage(std::uint32_t byteAddr);
-/// Ends the writer's progress line on the console (and a line in the log).
-void finishMcsProgress();
-/// Writes the bytes still held as the last data record.
-void flushMcsRecord(tf::Channel& output, McsWriter& writer);
+/// Writes the end-of-file record when the channel is open.
 void writeMcsEof(tf::Channel* output);
 
-/// Writes a whole MCS file of the blocks `readBlock` fills from the open
-/// input (block.count bytes each, 1 while it read, 0 at the end), then
-/// closes the input and ends the console's progress line.
-template <typename ReadBlock>
-void writeMcsFromBlocks(tf::Channel& input, tf::Channel& output, ReadBlock readBlock) {
-  constexpr std::int32_t kBlockBytes = 4096;
-  McsWriter writer;
-  McsRecord block;
-  block.count = kBlockBytes;
-  block.data.assign(kBlockBytes, 0);
-  writeMcsStart(output);
-  while (readBlock(block) == 1) putMcsBytes(output, block.data.data(), static_cast<std::size_t>(block.count), writer);
-  tf::closeChannel(input);
-  flushMcsRecord(output, writer);
-  writeMcsEof(&output);
-  finishMcsProgress();
+/// Bytes of a full data record.
+inline constexpr std::int32_t kDataRecordBytes = 32;
+/// Bytes in a Kbit, the unit of PROM and MCS file sizes.
+inline constexpr std::int32_t kBytesPerKbit = 1024 / 8;
+
+/// Lays a byte sequence out from address 0 in full data records, with an
+/// extended linear address record before each new 64 KiB page. It starts the
+/// file when made; finish() writes the last record and the end-of-file
+/// record. Nothing is written when it goes away: a stop leaves the records
+/// written so far and nothing after the report.
+class McsWriter {
+ public:
+  /// Called with the byte address of each new page before its first record.
+  /// Returns false to go on in the same output (the writer then writes the
+  /// page's address record); a hook that moves the data to another output
+  /// calls restart() and returns true.
+  using PageHook = std::function<bool(std::uint32_t pageAddr)>;
+
+  /// What the writer shows besides the pages begun by full records.
+  struct Notes {
+    bool lastAddress = true;  ///< finish() notes the address after the last byte
+    bool lastPage = false;    ///< a page begun by the last record is shown too
+    bool progressEnd = true;  ///< finish() ends the console's progress line
+  };
+
+  explicit McsWriter(tf::Channel& output) : McsWriter(output, Notes{}) {}
+  McsWriter(tf::Channel& output, Notes notes, PageHook onPage = {});
+  McsWriter(const McsWriter&) = delete;
+  McsWriter& operator=(const McsWriter&) = delete;
+
+  /// Adds bytes; a full record is written once the byte after it arrives.
+  void put(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() <= static_cast<std::size_t>(kDataRecordBytes - pending_) && !bytes.empty()) {
+      std::memcpy(buffer_.data() + pending_, bytes.data(), bytes.size());  // the usual short run
+      pending_ += static_cast<std::int32_t>(bytes.size());
+      gapOnly_ = false;
+      return;
+    }
+    putRun(bytes);
+  }
+  void put(std::uint8_t byte) {
+    if (pending_ == kDataRecordBytes) writeFull();
+    buffer_[static_cast<std::size_t>(pending_++)] = byte;
+    gapOnly_ = false;
+  }
+  /// Adds `count` gap bytes (0xFF); records of nothing but gap bytes are
+  /// left out, except the last one.
+  void skipGap(std::int64_t count) { putGap(count, true); }
+  /// Adds `count` gap bytes (0xFF) written like any other bytes.
+  void padGap(std::int64_t count) { putGap(count, false); }
+
+  /// Writes the bytes still held as the last record, then the end-of-file
+  /// record.
+  void finish();
+
+  /// Continues in `output` from address 0, starting with the address record
+  /// of page 0. For a page hook that opened a new file.
+  void restart(tf::Channel& output);
+
+ private:
+  void putRun(std::span<const std::uint8_t> bytes);
+  void writeFull();
+  void writeRecordAt(const std::uint8_t* data);
+  void stepPage(bool show);
+  void putGap(std::int64_t count, bool leaveOut);
+
+  tf::Channel* output_;
+  Notes notes_;
+  PageHook onPage_;
+  std::uint32_t byteAddr_ = 0;   // address of the record being filled
+  std::uint32_t upperAddr_ = 0;  // page of the last address record
+  std::int32_t pending_ = 0;     // bytes in the buffer
+  bool gapOnly_ = true;          // the buffer holds gap bytes only
+  std::array<std::uint8_t, kDataRecordBytes> buffer_{};
+};
+
+/// Bytes the conversions read at a time for the writer.
+inline constexpr std::int32_t kReadBlockBytes = 4096;
+
+/// A block of kReadBlockBytes for a block reader to fill.
+McsRecord makeReadBlock();
+
+/// The bytes a block reader left in the block.
+inline std::span<const std::uint8_t> blockBytes(const McsRecord& block) {
+  return {block.data.data(), static_cast<std::size_t>(block.count)};
 }
 
 }  // namespace promwork

@@ -52,9 +52,9 @@ TEST(RingBuffer, FillsToCapacityAndKeepsOrderAcrossTheWrap) {
   EXPECT_EQ(queue.popByte(byte), 2);
   EXPECT_EQ(byte, 0);
   for (int i = 0; i < 255; ++i) ASSERT_EQ(queue.pushByte(static_cast<std::uint8_t>(i)), 0);
-  EXPECT_EQ(queue.isFull(), 0);
+  EXPECT_EQ(queue.full, 0);
   EXPECT_EQ(queue.pushByte(255), 1);
-  EXPECT_EQ(queue.isFull(), 1);
+  EXPECT_EQ(queue.full, 1);
   EXPECT_EQ(queue.pushByte(0xAA), 2);
   EXPECT_EQ(queue.count, 256);
   // Pop one, push one, many times round: the queue is a plain delay line.
@@ -85,7 +85,7 @@ TEST(RingBuffer, PassingBytesInChunksActsLikePopAndPush) {
       viaBulk.insert(viaBulk.end(), out.begin(), out.begin() + taken);
       for (std::int32_t k = 0; k < n; ++k) {
         std::uint8_t byte = 0;
-        if (single.isFull() == 1) {
+        if (single.full == 1) {
           single.popByte(byte);
           viaSingle.push_back(byte);
         }
