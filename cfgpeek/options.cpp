@@ -4,6 +4,7 @@
 
 #include "cfgpeek/settings.h"
 #include "common/messages.h"
+#include "common/text.h"
 
 namespace cfgpeek {
 

@@ -6,6 +6,7 @@
 #include "common/channel.h"
 #include "common/format.h"
 #include "common/messages.h"
+#include "common/text.h"
 #include "promwork/dispatch.h"
 #include "promwork/mcs/bytestream.h"
 #include "promwork/settings.h"

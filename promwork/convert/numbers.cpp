@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "common/charinput.h"
-#include "common/cmdline.h"
+#include "common/text.h"
 #include "common/format.h"
 #include "common/messages.h"
 #include "promwork/convert/text_out.h"

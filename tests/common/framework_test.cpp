@@ -6,6 +6,7 @@
 #include "common/cmdline.h"
 #include "common/messages.h"
 #include "common/run_context.h"
+#include "common/text.h"
 #include "e2e.h"
 #include "inprocess.h"
 #include "test_profiles.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "common/charinput.h"
-#include "common/cmdline.h"
+#include "common/text.h"
 #include "conversion_support.h"
 #include "inprocess.h"
 #include "mcs_text.h"
