@@ -5,7 +5,6 @@
 #include "common/format.h"
 #include "common/messages.h"
 #include "promwork/mcs/bytestream.h"
-#include "promwork/settings.h"
 
 namespace promwork {
 
@@ -40,12 +39,11 @@ McsBitCount countMcsBits(tf::Channel& input, bool asBitstream, std::int64_t byte
   return count;
 }
 
-void countMcs01(tf::Channel* input) {
+void countMcs01(tf::Channel* input, bool isData) {
   if (input == nullptr) {
     tf::msgPrint("countMcs01 NULL inp channel", 4, 1, 1);
     return;
   }
-  const bool isData = runSettings().mcsIsData != 0;
   input->attach(tf::openChannel(input->path, "r"));
   tf::msgPrint(tf::strFormat("Counting number of 0s and 1s in MCS file [%s] (MCS = %s)", input->path.c_str(),
                              isData ? "data" : "bitstream"),

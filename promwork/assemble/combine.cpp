@@ -7,7 +7,6 @@
 #include "common/messages.h"
 #include "promwork/mcs/bytestream.h"
 #include "promwork/mcs/writer.h"
-#include "promwork/settings.h"
 
 namespace promwork {
 
@@ -18,7 +17,7 @@ constexpr std::int64_t kLastImageAddr = INT32_MAX;
 
 class Combiner {
  public:
-  Combiner(tf::ChannelList& inputs, tf::ChannelPtr& outputPlace, const RunSettings& settings)
+  Combiner(tf::ChannelList& inputs, tf::ChannelPtr& outputPlace, const CombineSettings& settings)
       : inputs_(inputs), outputPlace_(outputPlace), settings_(settings), buffer_(writer_.recordBuffer.data.data()) {}
 
   int run();
@@ -44,7 +43,7 @@ class Combiner {
 
   tf::ChannelList& inputs_;
   tf::ChannelPtr& outputPlace_;
-  const RunSettings& settings_;
+  const CombineSettings& settings_;
 
   McsWriter writer_;        // byteAddr, upperAddr, pending, recordBuffer
   std::uint8_t* buffer_;    // the record buffer's 32 bytes
@@ -314,12 +313,12 @@ std::string overflowFileName(const std::string& name, long n) {
   return name.substr(0, dot) + number + name.substr(dot);
 }
 
-int combineMcs(tf::ChannelList& inputs, tf::ChannelPtr& outputPlace) {
+int combineMcs(tf::ChannelList& inputs, tf::ChannelPtr& outputPlace, const CombineSettings& settings) {
   if (inputs.empty()) {
     tf::msgPrint("combineMcs NULL inp channel", 4, 1, 1);
     return 0;
   }
-  Combiner combiner(inputs, outputPlace, runSettings());
+  Combiner combiner(inputs, outputPlace, settings);
   return combiner.run();
 }
 

@@ -7,7 +7,6 @@
 #include "promwork/assemble/bitcount.h"
 #include "promwork/mcs/bytestream.h"
 #include "promwork/mcs/writer.h"
-#include "promwork/settings.h"
 
 namespace promwork {
 
@@ -18,12 +17,11 @@ constexpr std::uint8_t kRowMarker = 0xC9;
 
 }  // namespace
 
-int addRWinfo(tf::Channel* input, tf::Channel& output) {
+int addRWinfo(tf::Channel* input, tf::Channel& output, long promRows) {
   if (input == nullptr) {
     tf::msgPrint("addRWinfo NULL inp channel", 4, 1, 1);
     return 0;
   }
-  const long promRows = runSettings().promRows;
   input->attach(tf::openChannel(input->path, "r"));
   tf::msgPrint(tf::strFormat("Calculating [%s] bitstream size", input->path.c_str()), 20, 1, 1);
 

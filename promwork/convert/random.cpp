@@ -7,7 +7,6 @@
 #include "common/format.h"
 #include "common/messages.h"
 #include "promwork/mcs/writer.h"
-#include "promwork/settings.h"
 
 namespace promwork {
 
@@ -29,9 +28,8 @@ struct RandomGenerator {
 
 }  // namespace
 
-void genRandomMcs(tf::Channel* input, tf::Channel& output) {
+void genRandomMcs(tf::Channel* input, tf::Channel& output, std::int32_t kbits) {
   tf::checkNull(input, "genRandomMcs");
-  const std::int32_t kbits = runSettings().randomKbits;
   const std::int64_t byteCount = static_cast<std::int64_t>(kbits) * kBytesPerKbit;
   if (byteCount > std::numeric_limits<std::int32_t>::max() || byteCount < std::numeric_limits<std::int32_t>::min())
     tf::reportError(tf::strFormat("(promwork) random MCS file size [%ld] Kbits out of range (%ld to %ld)",

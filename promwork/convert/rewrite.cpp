@@ -7,7 +7,6 @@
 #include "promwork/mcs/bytestream.h"
 #include "promwork/mcs/record.h"
 #include "promwork/mcs/writer.h"
-#include "promwork/settings.h"
 
 namespace promwork {
 
@@ -119,8 +118,7 @@ void reverseMcsBytes(tf::Channel* input, tf::Channel& output) {
   tf::closeChannel(*input);
 }
 
-void rotateMcsBytes(tf::Channel* input, tf::Channel& output) {
-  int bits = runSettings().rotateBits;
+void rotateMcsBytes(tf::Channel* input, tf::Channel& output, int bits) {
   input->attach(tf::openChannel(input->path, "r"));
   tf::msgPrint(tf::strFormat("Left rotating bytes in MCS file [%s] by [%ld] bit positions",
                              input->path.c_str(), static_cast<long>(bits)),

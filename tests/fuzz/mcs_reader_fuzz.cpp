@@ -5,7 +5,7 @@
 #include "common/run_context.h"
 #include "fuzz_support.h"
 #include "promwork/mcs/bytestream.h"
-#include "promwork/options.h"
+#include "promwork/run.h"
 #include "promwork/settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

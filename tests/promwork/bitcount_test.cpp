@@ -8,7 +8,7 @@
 #include "inprocess.h"
 #include "promwork/assemble/bitcount.h"
 #include "promwork/mcs/bytestream.h"
-#include "promwork/options.h"
+#include "promwork/run.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "promwork/convert/hex_mcs.h"
 #include "promwork/convert/ring_buffer.h"
 #include "promwork/mcs/bytestream.h"
-#include "promwork/options.h"
+#include "promwork/run.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "promwork/mcs/bytestream.h"
 #include "promwork/mcs/record.h"
 #include "promwork/mcs/writer.h"
-#include "promwork/options.h"
+#include "promwork/run.h"
 #include "promwork/settings.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "mcs_text.h"
 #include "promwork/convert/numbers.h"
 #include "promwork/convert/text_out.h"
-#include "promwork/options.h"
+#include "promwork/run.h"
 
 namespace {
 
