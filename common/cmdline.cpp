@@ -31,15 +31,13 @@ namespace {
 const std::string& takeFileName(ArgCursor& args, const char* what) {
   const std::string* path = args.nextArg();
   if (path == nullptr) {
-    fileError(0, 1, what);
-    throw RunStop{1};
+    stopOnFileError(FileProblem::MissingName, what);
   }
   return *path;
 }
 
 [[noreturn]] void sameNameError(const char* text) {
-  fileError(2, 1, text);
-  throw RunStop{1};
+  stopOnFileError(FileProblem::Other, text);
 }
 
 void readInputs(ArgCursor& args) {
@@ -95,11 +93,11 @@ void readXopt(ArgCursor& args) {
   ctx.consoleOn = 1;
   printBanner();
   if (args.remaining == 0 || tool.usageStray == nullptr)
-    msgPrint(tool.usageMissing, tool.plainLine, 1, 1);
+    msgPrint(tool.usageMissing, tool.plainLine, To::Both);
   else
-    msgPrint(fillPattern(tool.usageStray, args.current()), tool.plainLine, 1, 1);
+    msgPrint(fillPattern(tool.usageStray, args.current()), tool.plainLine, To::Both);
   msgPrint(strFormat("Usage: %s [options] -i <input file> -o <output file>", tool.name),
-           tool.plainLine, 1, 1);
+           tool.plainLine, To::Both);
   if (tool.hooks.usageCallback) tool.hooks.usageCallback();
   throw RunStop{tool.usageStatus};
 }

@@ -38,8 +38,7 @@ void readSizes(tf::ArgCursor& args, ValueList& list) {
   do {
     const std::string* value = args.nextArg();
     if (value == nullptr) {
-      tf::fileError(2, 1, "missing PROM Kbit size");
-      throw tf::RunStop{1};
+      tf::stopOnFileError(tf::FileProblem::Other, "missing PROM Kbit size");
     }
     list.push_back(tf::parseDecimal(*value));
   } while (!endsList(args));
@@ -50,8 +49,7 @@ void readSegmentAddresses(tf::ArgCursor& args, ValueList& list) {
   do {
     const std::string* value = args.nextArg();
     if (value == nullptr) {
-      tf::fileError(2, 1, "missing segment addr");
-      throw tf::RunStop{1};
+      tf::stopOnFileError(tf::FileProblem::Other, "missing segment addr");
     }
     std::int32_t address = 0;
     if (parseNumber(*value, address) == 0)

@@ -33,7 +33,7 @@ int runPromwork(int argc, const char* const* argv) {
     tf::parseCommandLine(args);
     tf::openRunFiles();
     tf::printBanner();
-    ctx.startTime = tf::printTimeStamp("", 1);
+    ctx.startTime = tf::printTimeStamp("", tf::To::Both);
     int result = dispatchMode(ctx.inputs, ctx.output);
     ctx.stopTime = std::time(nullptr);
     tf::printElapsed(ctx.startTime, ctx.stopTime);

@@ -72,7 +72,7 @@ void pause() { tf::askUser("-==< Press ENTER to continue >==-", nullptr); }
 void usageCallback() {
   int lineNumber = 0;
   for (const char* line : kUsageLines) {
-    tf::msgPrint(line, 16, 1, 1);
+    tf::msgPrint(line, tf::kLine, tf::To::Both);
     ++lineNumber;
     for (int after : kPauseAfter)
       if (lineNumber == after) pause();
@@ -87,7 +87,7 @@ int settingsCheck() {
   if (inputs == addresses) return 1;
   tf::msgPrint(tf::strFormat("Number of segment addresses [%ld] != number of input files [%ld]",
                              addresses, inputs),
-               16, 1, 1);
+               tf::kLine, tf::To::Both);
   return 0;
 }
 

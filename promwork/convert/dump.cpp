@@ -265,7 +265,7 @@ void checkRange(const ReadRange& settings) {
 
 void convHex2Ascii(tf::Channel* input, tf::Channel& output, const ReadRange& settings) {
   if (input == nullptr) {
-    tf::msgPrint("convHex2Ascii NULL inp channel", 4, 1, 1);
+    tf::msgPrint("convHex2Ascii NULL inp channel", tf::kBlankBefore, tf::To::Both);
     return;
   }
   checkRange(settings);
@@ -285,7 +285,7 @@ void convHex2Ascii(tf::Channel* input, tf::Channel& output, const ReadRange& set
 
 void convMcs2Ascii(tf::Channel* input, tf::Channel& output, const ReadRange& settings) {
   if (input == nullptr) {
-    tf::msgPrint("convMcs2Ascii NULL inp channel", 4, 1, 1);
+    tf::msgPrint("convMcs2Ascii NULL inp channel", tf::kBlankBefore, tf::To::Both);
     return;
   }
   checkRange(settings);

@@ -207,7 +207,7 @@ void convMcs2Dec(tf::Channel* input, tf::Channel& output) {
   openInput(*input);
   tf::msgPrint(tf::strFormat("Converting MCS file [%s] to unsigned byte file [%s]", input->path.c_str(),
                              output.path.c_str()),
-               4, 1, 1);
+               tf::kBlankBefore, tf::To::Both);
   std::int32_t bytes = 0;
   {
     TextOut text(output);
@@ -223,8 +223,7 @@ void convMcs2Dec(tf::Channel* input, tf::Channel& output) {
       text.commit(p);
     }
   }
-  tf::msgPrint(tf::strFormat("MCS file [%s] has [%ld] bytes", input->path.c_str(), static_cast<long>(bytes)), 4, 1,
-               1);
+  tf::msgPrint(tf::strFormat("MCS file [%s] has [%ld] bytes", input->path.c_str(), static_cast<long>(bytes)), tf::kBlankBefore, tf::To::Both);
   tf::closeChannel(*input);
 }
 
@@ -233,7 +232,7 @@ void convMcs2Long(tf::Channel* input, tf::Channel& output, int numberFormat) {
   openInput(*input);
   tf::msgPrint(tf::strFormat("Converting MCS file [%s] to unsigned 32-bit hex file [%s]", input->path.c_str(),
                              output.path.c_str()),
-               20, 1, 1);
+               tf::kBlankAround, tf::To::Both);
   std::int32_t bytes = 0;
   std::int32_t words = 0;
   {
@@ -261,7 +260,7 @@ void convMcs2Long(tf::Channel* input, tf::Channel& output, int numberFormat) {
   }
   tf::msgPrint(tf::strFormat("MCS file [%s] has [%ld] words/[%ld] bytes", input->path.c_str(),
                              static_cast<long>(words), static_cast<long>(bytes)),
-               4, 1, 1);
+               tf::kBlankBefore, tf::To::Both);
   tf::closeChannel(*input);
 }
 
@@ -311,14 +310,14 @@ std::int32_t readLongBlock(tf::Channel& input, McsRecord& block, int numberForma
 void convDec2Mcs(tf::Channel* input, tf::Channel& output) {
   tf::checkNull(input, "convDec2Mcs");
   openInput(*input);
-  tf::msgPrint(tf::strFormat("Converting unsigned byte file [%s] to MCS format [%s]", input->path.c_str(), output.path.c_str()), 4, 1, 1);
+  tf::msgPrint(tf::strFormat("Converting unsigned byte file [%s] to MCS format [%s]", input->path.c_str(), output.path.c_str()), tf::kBlankBefore, tf::To::Both);
   writeMcsFromBlocks(*input, output, [&](McsRecord& block) { return readDecBlock(*input, block); });
 }
 
 void convLong2Mcs(tf::Channel* input, tf::Channel& output, int numberFormat) {
   tf::checkNull(input, "convLong2Mcs");
   openInput(*input);
-  tf::msgPrint(tf::strFormat("Converting unsigned 32-bit hex file [%s] to MCS file [%s]", input->path.c_str(), output.path.c_str()), 20, 1, 1);
+  tf::msgPrint(tf::strFormat("Converting unsigned 32-bit hex file [%s] to MCS file [%s]", input->path.c_str(), output.path.c_str()), tf::kBlankAround, tf::To::Both);
   writeMcsFromBlocks(*input, output, [&](McsRecord& block) { return readLongBlock(*input, block, numberFormat); });
 }
 

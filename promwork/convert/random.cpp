@@ -44,7 +44,7 @@ void genRandomMcs(tf::Channel* input, tf::Channel& output, std::int32_t kbits) {
   input->attach(tf::openChannel(input->path, "r"));
   tf::msgPrint(tf::strFormat("Generating [%s]: %ld-kbit MCS file with random data", output.path.c_str(),
                              static_cast<long>(kbits)),
-               20, 1, 1);
+               tf::kBlankAround, tf::To::Both);
   writeMcsStart(output);
   for (std::int32_t i = 0; i < bytes; ++i) {
     if (i % kReseedPeriod == 0) {

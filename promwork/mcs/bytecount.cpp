@@ -23,7 +23,7 @@ void countBytesOfInputs(tf::ChannelList& inputs, tf::Channel& output) {
                                      input->path.c_str(), static_cast<long>(bytes),
                                      static_cast<long>(static_cast<std::int32_t>(
                                          static_cast<std::uint32_t>(bytes) * 8u)));
-    tf::msgPrint(line, 16, 1, 1);
+    tf::msgPrint(line, tf::kLine, tf::To::Both);
     output.write(line);
     output.write("\n");
   }

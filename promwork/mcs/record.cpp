@@ -27,7 +27,7 @@ void reportChecksumMismatch(tf::Channel& channel, McsRecord& record, std::int32_
     tf::msgPrint(tf::strFormat("[Line %ld]: Checksum mismatch: Specified [%02X] != Computed [%02X]",
                                static_cast<long>(channel.line), static_cast<unsigned>(record.checksum),
                                static_cast<unsigned>(computed)),
-                 20, 1, 1);
+                 tf::kBlankAround, tf::To::Both);
     record.checksum = computed;
   }
 }

@@ -93,7 +93,7 @@ void putMcsBytes(tf::Channel& output, const std::uint8_t* bytes, std::size_t n, 
 void flushMcsRecord(tf::Channel& output, McsWriter& writer) {
   if (writer.pending <= 0) return;
   tf::msgPrint(tf::strFormat("- max MCS byte addr [0x%08X]", writer.byteAddr + static_cast<std::uint32_t>(writer.pending)),
-               2, 1, 0);
+               tf::kProgress, tf::To::Console);
   if ((writer.byteAddr >> 16) > writer.upperAddr) {
     ++writer.upperAddr;
     writeLinearAddressRecord(output, writer.upperAddr);
@@ -104,10 +104,10 @@ void flushMcsRecord(tf::Channel& output, McsWriter& writer) {
 }
 
 void showMcsPage(std::uint32_t byteAddr) {
-  tf::msgPrint(tf::strFormat("Byte addr [%010X] hex", byteAddr), 2, 1, 0);
+  tf::msgPrint(tf::strFormat("Byte addr [%010X] hex", byteAddr), tf::kProgress, tf::To::Console);
 }
 
-void finishMcsProgress() { tf::msgPrint(" ", 4, 1, 1); }
+void finishMcsProgress() { tf::msgPrint(" ", tf::kBlankBefore, tf::To::Both); }
 
 void writeMcsEof(tf::Channel* output) {
   if (output != nullptr && output->isOpen()) output->write(":00000001FF\n");
