@@ -16,7 +16,7 @@ namespace {
 using testing_profiles::bitsTool;
 using testing_profiles::codesTool;
 
-const std::string kErase = "\r" + std::string(79, ' ') + "\r";
+using e2e::kErase;
 
 TEST(CompareNoCase, ShorterFirstThenLetters) {
   EXPECT_LT(tf::compareNoCase("zz", "aaa"), 0);

@@ -4,7 +4,7 @@
 #include <random>
 #include <string>
 
-#include "assemble_helpers.h"
+#include "promwork_run.h"
 #include "inprocess.h"
 #include "promwork/assemble/bitcount.h"
 #include "promwork/mcs/bytestream.h"
@@ -12,9 +12,9 @@
 
 namespace {
 
-using assemble_test::Bytes;
-using assemble_test::logBody;
-using assemble_test::promwork;
+using mcs_text::Bytes;
+using promwork_run::logBody;
+using promwork_run::runPromworkLogged;
 using promwork::CfgBitTally;
 
 CfgBitTally tallyOf(const Bytes& bytes) {
@@ -102,7 +102,7 @@ TEST(BitCount, DataAndBitstream) {
   e2e::TempDir dir;
   dir.write("c.mcs", kFiveBytes);
   dir.write("other.mcs", mcs_text::image({0x00, 0x00}));
-  e2e::RunResult run = promwork(dir, {"-15", "data", "-i", "c.mcs", "other.mcs", "-o", "o.txt"});
+  e2e::RunResult run = runPromworkLogged(dir, {"-15", "data", "-i", "c.mcs", "other.mcs", "-o", "o.txt"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(logBody(dir),
             "\nCounting number of 0s and 1s in MCS file [c.mcs] (MCS = data)\n"
@@ -113,7 +113,7 @@ TEST(BitCount, DataAndBitstream) {
   EXPECT_EQ(dir.read("o.txt"), "");
   EXPECT_NE(run.err.find("\n  - Number of 1 bits :           31"), std::string::npos);
 
-  run = promwork(dir, {"-15", "CFG", "-i", "c.mcs", "-o", "o.txt"});
+  run = runPromworkLogged(dir, {"-15", "CFG", "-i", "c.mcs", "-o", "o.txt"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(logBody(dir),
             "\nCounting number of 0s and 1s in MCS file [c.mcs] (MCS = bitstream)\n"
@@ -145,7 +145,7 @@ TEST(BitCount, NothingToDivideBy) {
   for (const Case& c : cases) {
     e2e::TempDir dir;
     dir.write("c.mcs", c.mcs);
-    EXPECT_EQ(promwork(dir, {"-15", c.kind, "-i", "c.mcs", "-o", "o.txt"}).status, 0);
+    EXPECT_EQ(runPromworkLogged(dir, {"-15", c.kind, "-i", "c.mcs", "-o", "o.txt"}).status, 0);
     std::string log = logBody(dir);
     EXPECT_EQ(log.substr(log.find(")\n") + 2), c.summary) << c.kind;
   }
@@ -170,11 +170,11 @@ TEST(BitCount, RefusesMoreBytesThanItsBitCountsHold) {
 TEST(BitCount, BadInputStops) {
   e2e::TempDir dir;
   dir.write("bad.mcs", "hello\n");
-  e2e::RunResult run = promwork(dir, {"-15", "data", "-i", "bad.mcs", "-o", "o.txt"});
+  e2e::RunResult run = runPromworkLogged(dir, {"-15", "data", "-i", "bad.mcs", "-o", "o.txt"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(logBody(dir), "\nCounting number of 0s and 1s in MCS file [bad.mcs] (MCS = data)\n"
                           "Error  : Invalid char [hello]; may not be an MCS file\n[bad.mcs: line 2]:[hello]\n" +
-                              assemble_test::kStopped);
+                              promwork_run::kStopped);
 }
 
 }  // namespace

@@ -6,30 +6,22 @@
 #include <string>
 #include <vector>
 
-#include "conversion_support.h"
+#include "promwork_run.h"
 #include "mcs_text.h"
 
 namespace {
 
-using conversion::console;
-using conversion::kElapsed;
-using conversion::kStart;
-using conversion::kStopped;
-using conversion::promwork;
+using promwork_run::console;
+using promwork_run::kElapsed;
+using promwork_run::kStart;
+using promwork_run::kStopped;
+using promwork_run::runPromwork;
 using mcs_text::Bytes;
 
 Bytes letters(std::size_t n) { return mcs_text::iota(n, 'A'); }
 
-std::string hexText(const Bytes& data) {
-  static const char digits[] = "0123456789abcdef";
-  std::string text;
-  for (std::size_t i = 0; i < data.size(); ++i) {
-    text += digits[data[i] >> 4];
-    text += digits[data[i] & 15];
-    if (i % 32 == 31) text += '\n';
-  }
-  return text;
-}
+// The dumps read HEX text in lower case here.
+std::string hexText(const Bytes& data) { return mcs_text::hexLines(data, true); }
 
 // Runs -5 on the data as HEX text and -6 on it as an MCS file; both must
 // write `body` after their heading.
@@ -42,7 +34,7 @@ void expectBothDumps(const Bytes& data, const std::vector<std::string>& range, c
     const std::string name = kind[0] == 'H' ? "x.hex" : "x.mcs";
     std::vector<std::string> args = {"-d", kind[0] == 'H' ? "-5" : "-6", "-i", name, "-o", "out.txt"};
     args.insert(args.end(), range.begin(), range.end());
-    e2e::RunResult run = promwork(dir, args);
+    e2e::RunResult run = runPromwork(dir, args);
     EXPECT_EQ(run.status, 0) << kind;
     std::string heading = allHeading;
     heading.replace(heading.find("%s"), 2, kind);
@@ -184,7 +176,7 @@ TEST(AsciiDump, LargeInputsInBlocksAndRecords) {
       const std::string name = kind[0] == 'H' ? "x.hex" : "x.mcs";
       std::vector<std::string> args = {"-d", kind[0] == 'H' ? "-5" : "-6", "-i", name, "-o", "out.txt"};
       args.insert(args.end(), c.range.begin(), c.range.end());
-      EXPECT_EQ(promwork(dir, args).status, 0);
+      EXPECT_EQ(runPromwork(dir, args).status, 0);
       std::string heading = c.heading;
       heading.replace(heading.find("%s"), 2, kind);
       heading.replace(heading.find("%s"), 2, name);
@@ -212,7 +204,7 @@ TEST(AsciiDump, InputErrorsKeepWhatWasWritten) {
   for (const auto& c : cases) {
     e2e::TempDir dir;
     dir.write("x.in", c.text);
-    e2e::RunResult run = promwork(dir, {c.option, "-i", "x.in", "-o", "out.txt"});
+    e2e::RunResult run = runPromwork(dir, {c.option, "-i", "x.in", "-o", "out.txt"});
     EXPECT_EQ(run.status, 1) << c.text.substr(0, 20);
     std::string out = dir.read("out.txt");
     EXPECT_EQ(out.substr(out.size() - std::min(out.size(), c.outputTail.size())), c.outputTail)
@@ -234,7 +226,7 @@ TEST(AsciiDump, RangesBeyondTheIndexRangeAreRefused) {
     for (const auto& c : cases) {
       e2e::TempDir dir;
       dir.write("x.in", "");
-      e2e::RunResult run = promwork(dir, {option, "-readrange", c.count, c.start, "-i", "x.in", "-o", "out.txt"});
+      e2e::RunResult run = runPromwork(dir, {option, "-readrange", c.count, c.start, "-i", "x.in", "-o", "out.txt"});
       EXPECT_EQ(run.status, 1);
       EXPECT_EQ(console(run), kStart + c.report + kStopped);
       EXPECT_EQ(dir.read("out.txt"), "");

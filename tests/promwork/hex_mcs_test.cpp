@@ -23,25 +23,14 @@ using promwork_run::kBanner;
 using promwork_run::kElapsed;
 using promwork_run::kStart;
 using promwork_run::kStopped;
-using promwork_run::promwork;
+using promwork_run::runPromwork;
 
 using e2e::maskDates;
 using mcs_text::asString;
 using mcs_text::Bytes;
+using mcs_text::hexLines;
 using mcs_text::pseudoRandom;
 using promwork_run::progress;
-
-// Bytes as HEX text, 32 to a line, a line break after each full line only.
-std::string hexLines(const Bytes& bytes) {
-  static const char digits[] = "0123456789ABCDEF";
-  std::string text;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    text += digits[bytes[i] >> 4];
-    text += digits[bytes[i] & 15];
-    if (i % 32 == 31) text += '\n';
-  }
-  return text;
-}
 
 // An MCS text without its end record.
 std::string withoutEnd(const std::string& mcs) { return mcs.substr(0, mcs.size() - std::string(":00000001FF\n").size()); }
@@ -187,7 +176,7 @@ TEST(ConvHex2Mcs, ByteExactAroundRecordAndPageBoundaries) {
     Bytes bytes = pseudoRandom(size, static_cast<std::uint32_t>(size));
     e2e::TempDir dir;
     dir.write("x.hex", hexLines(bytes));
-    e2e::RunResult run = promwork(dir, {"-i", "x.hex", "-o", "x.mcs"});
+    e2e::RunResult run = runPromwork(dir, {"-i", "x.hex", "-o", "x.mcs"});
     ASSERT_EQ(run.status, 0) << run.err;
     std::string mcs = dir.read("x.mcs");
     EXPECT_EQ(mcs, mcs_text::image(bytes));
@@ -221,7 +210,7 @@ TEST(ConvHex2Mcs, PageRecordEndsTheFirstPage) {
   for (const Case& c : cases) {
     e2e::TempDir dir;
     dir.write("x.hex", hexLines(Bytes(c.size, 0xAB)));
-    ASSERT_EQ(promwork(dir, {"-i", "x.hex", "-o", "x.mcs"}).status, 0);
+    ASSERT_EQ(runPromwork(dir, {"-i", "x.hex", "-o", "x.mcs"}).status, 0);
     std::string mcs = dir.read("x.mcs");
     ASSERT_GE(mcs.size(), c.tail.size());
     EXPECT_EQ(mcs.substr(mcs.size() - c.tail.size()), c.tail) << c.size;
@@ -245,7 +234,7 @@ TEST(ConvHex2Mcs, SmallTexts) {
   for (const Case& c : cases) {
     e2e::TempDir dir;
     dir.write("x.hex", c.hex);
-    e2e::RunResult run = promwork(dir, {"-i", "x.hex", "-o", "x.mcs"});
+    e2e::RunResult run = runPromwork(dir, {"-i", "x.hex", "-o", "x.mcs"});
     EXPECT_EQ(run.status, 0) << c.name;
     EXPECT_EQ(dir.read("x.mcs"), c.mcs) << c.name;
   }
@@ -267,7 +256,7 @@ TEST(ConvHex2Mcs, ErrorsStopWithStatusOne) {
   for (const Case& c : cases) {
     e2e::TempDir dir;
     dir.write("x.hex", c.hex);
-    e2e::RunResult run = promwork(dir, {"-i", "x.hex", "-o", "x.mcs"});
+    e2e::RunResult run = runPromwork(dir, {"-i", "x.hex", "-o", "x.mcs"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(maskDates(run.err), kStart + "\nConverting HEX file [x.hex] to MCS format [x.mcs]" + c.report + kStopped);
     EXPECT_EQ(dir.read("x.mcs"), c.mcs);
@@ -280,8 +269,8 @@ TEST(ConvMcs2Hex, RoundTripsThroughMcs) {
     Bytes bytes = pseudoRandom(size, static_cast<std::uint32_t>(size) + 1);
     e2e::TempDir dir;
     dir.write("x.hex", hexLines(bytes));
-    ASSERT_EQ(promwork(dir, {"-i", "x.hex", "-o", "x.mcs"}).status, 0);
-    e2e::RunResult run = promwork(dir, {"-1", "-i", "x.mcs", "-o", "y.hex"});
+    ASSERT_EQ(runPromwork(dir, {"-i", "x.hex", "-o", "x.mcs"}).status, 0);
+    e2e::RunResult run = runPromwork(dir, {"-1", "-i", "x.mcs", "-o", "y.hex"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(dir.read("y.hex"), hexLines(bytes));
     EXPECT_EQ(maskDates(run.err), kStart + "\nConverting MCS file [x.mcs] to HEX file [y.hex]" + kElapsed);
@@ -306,7 +295,7 @@ TEST(ConvMcs2Hex, RecordOrderNotAddresses) {
   for (const Case& c : cases) {
     e2e::TempDir dir;
     dir.write("x.mcs", c.mcs);
-    e2e::RunResult run = promwork(dir, {"-1", "-i", "x.mcs", "-o", "y.hex"});
+    e2e::RunResult run = runPromwork(dir, {"-1", "-i", "x.mcs", "-o", "y.hex"});
     EXPECT_EQ(run.status, 0) << c.name << run.err;
     EXPECT_EQ(dir.read("y.hex"), hexLines(c.bytes)) << c.name;
   }
@@ -327,7 +316,7 @@ TEST(ConvMcs2Hex, ReaderErrorsStopAndKeepWhatWasWritten) {
     e2e::TempDir dir;
     std::string mcs = mcs_text::image(bytes);
     dir.write("x.mcs", withoutEnd(mcs) + c.tail);
-    e2e::RunResult run = promwork(dir, {"-1", "-i", "x.mcs", "-o", "y.hex"});
+    e2e::RunResult run = runPromwork(dir, {"-1", "-i", "x.mcs", "-o", "y.hex"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(maskDates(run.err), kStart + "\nConverting MCS file [x.mcs] to HEX file [y.hex]" + c.report + kStopped);
     // The queue still held the last 256 bytes; the 44 before them were written.
@@ -357,7 +346,7 @@ TEST(ReformatHex, CopiesNonBlankCharactersSixtyFourToALine) {
   for (const Case& c : cases) {
     e2e::TempDir dir;
     dir.write("x.hex", c.in);
-    e2e::RunResult run = promwork(dir, {"-2", "-i", "x.hex", "-o", "y.hex"});
+    e2e::RunResult run = runPromwork(dir, {"-2", "-i", "x.hex", "-o", "y.hex"});
     EXPECT_EQ(run.status, 0) << c.name;
     EXPECT_EQ(dir.read("y.hex"), c.out) << c.name;
     EXPECT_EQ(maskDates(run.err), kStart + "\nReformatting HEX file [x.hex] to new file [y.hex]" + kElapsed) << c.name;
@@ -382,8 +371,8 @@ TEST(ReformatHex, OutputReadBackAsHexTakesTheCountAsDigits) {
   for (const Case& c : cases) {
     e2e::TempDir dir;
     dir.write("x.hex", c.in);
-    ASSERT_EQ(promwork(dir, {"-2", "-i", "x.hex", "-o", "y.hex"}).status, 0);
-    e2e::RunResult run = promwork(dir, {"-i", "y.hex", "-o", "y.mcs"});
+    ASSERT_EQ(runPromwork(dir, {"-2", "-i", "x.hex", "-o", "y.hex"}).status, 0);
+    e2e::RunResult run = runPromwork(dir, {"-i", "y.hex", "-o", "y.mcs"});
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(dir.read("y.mcs"), c.mcs);
     std::string console = maskDates(run.err);

@@ -16,7 +16,7 @@ using promwork_run::kBanner;
 using promwork_run::kElapsed;
 using promwork_run::kStart;
 using promwork_run::kStopped;
-using promwork_run::promwork;
+using promwork_run::runPromwork;
 
 using e2e::maskDates;
 using mcs_text::Bytes;
@@ -85,7 +85,7 @@ TEST(RecalcMcsChecksums, RepairsAndReports) {
     dir.write("x.mcs", input);
     std::vector<std::string> args = {"-7", "-i", "x.mcs", "-o", "y.mcs"};
     args.insert(args.end(), c.options.begin(), c.options.end());
-    e2e::RunResult run = promwork(dir, args);
+    e2e::RunResult run = runPromwork(dir, args);
     EXPECT_EQ(run.status, 0) << c.name;
     EXPECT_EQ(dir.read("y.mcs"), c.mcs) << c.name;
     EXPECT_EQ(maskDates(run.err), kStart + c.console + kElapsed) << c.name;
@@ -97,7 +97,7 @@ TEST(RecalcMcsChecksums, WritesRecordsInTheirPlainForm) {
   dir.write("x.mcs",
             "-- a remark\r\n:02000002 0000fc -- the start\r\n\r\n:10000000\n 00010203 04050607\n"
             "08090a0b0c0d0e0f\n78 :00000001ff");
-  e2e::RunResult run = promwork(dir, {"-7", "-i", "x.mcs", "-o", "y.mcs"});
+  e2e::RunResult run = runPromwork(dir, {"-7", "-i", "x.mcs", "-o", "y.mcs"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(dir.read("y.mcs"), lines({":020000020000FC", ":10000000000102030405060708090A0B0C0D0E0F78",
                                       ":00000001FF"}));
@@ -107,12 +107,12 @@ TEST(ReverseMcsBytes, ReversesDataBytesOnly) {
   e2e::TempDir dir;
   const std::string input = lines({":020000040001F9", ":0100000001FE", ":03000003000000FA", ":00000001FF"});
   dir.write("x.mcs", input);
-  e2e::RunResult run = promwork(dir, {"-8", "-i", "x.mcs", "-o", "y.mcs"});
+  e2e::RunResult run = runPromwork(dir, {"-8", "-i", "x.mcs", "-o", "y.mcs"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(dir.read("y.mcs"), lines({":020000040001F9", ":01000000807F", ":03000003000000FA", ":00000001FF"}));
   EXPECT_EQ(maskDates(run.err), kStart + "\nReversing bytes in MCS file [x.mcs]" + kElapsed);
   // Twice gives the input back.
-  ASSERT_EQ(promwork(dir, {"-8", "-i", "y.mcs", "-o", "z.mcs"}).status, 0);
+  ASSERT_EQ(runPromwork(dir, {"-8", "-i", "y.mcs", "-o", "z.mcs"}).status, 0);
   EXPECT_EQ(dir.read("z.mcs"), input);
 }
 
@@ -130,7 +130,7 @@ TEST(ReverseMcsBytes, DataChecksumsAreComputedAnewOthersAsTheReaderLeavesThem) {
     dir.write("x.mcs", input);
     std::vector<std::string> args = {"-8", "-i", "x.mcs", "-o", "y.mcs"};
     args.insert(args.end(), c.options.begin(), c.options.end());
-    EXPECT_EQ(promwork(dir, args).status, 0);
+    EXPECT_EQ(runPromwork(dir, args).status, 0);
     EXPECT_EQ(dir.read("y.mcs"), c.mcs);
   }
 }
@@ -153,7 +153,7 @@ TEST(RotateMcsBytes, RotatesDataBytes) {
     e2e::TempDir dir;
     // The data record's checksum is wrong on purpose: it is computed anew.
     dir.write("x.mcs", ":020000020000FC\n:0100000081AA\n:00000001FF\n");
-    e2e::RunResult run = promwork(dir, {"-9", std::to_string(c.bits), "-i", "x.mcs", "-o", "y.mcs"});
+    e2e::RunResult run = runPromwork(dir, {"-9", std::to_string(c.bits), "-i", "x.mcs", "-o", "y.mcs"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(dir.read("y.mcs"), c.mcs) << c.bits;
   }
@@ -184,7 +184,7 @@ TEST(RotateMcsBytes, SearchesTheRotatedFileAfterItsFirstEightBytes) {
   for (const Case& c : cases) {
     e2e::TempDir dir;
     dir.write("x.mcs", mcs_text::image(c.bytes, 0, 3));
-    e2e::RunResult run = promwork(dir, {"-9", std::to_string(c.bits), "-i", "x.mcs", "-o", "y.mcs"});
+    e2e::RunResult run = runPromwork(dir, {"-9", std::to_string(c.bits), "-i", "x.mcs", "-o", "y.mcs"});
     EXPECT_EQ(run.status, 0) << c.name;
     EXPECT_EQ(maskDates(run.err), rotateConsole(c.bits, c.result)) << c.name;
   }
@@ -215,7 +215,7 @@ TEST(Rewrite, ReaderErrorsStopAndKeepWhatWasWritten) {
       dir.write("x.mcs", ":020000020000FC\n" + in.tail);
       std::vector<std::string> args = {c.option, "-i", "x.mcs", "-o", "y.mcs"};
       if (c.option == "-9") args.insert(args.begin() + 1, "0");
-      e2e::RunResult run = promwork(dir, args);
+      e2e::RunResult run = runPromwork(dir, args);
       EXPECT_EQ(run.status, 1) << c.option << in.tail;
       EXPECT_EQ(maskDates(run.err), kStart + "\n" + c.heading + in.report + kStopped) << c.option << in.tail;
       EXPECT_EQ(dir.read("y.mcs"), ":020000020000FC\n" + in.written) << c.option << in.tail;
@@ -244,7 +244,7 @@ TEST(Rewrite, OutputsReadByObjcopy) {
     dir.write("x.mcs", input);
     std::vector<std::string> args = c.args;
     args.insert(args.end(), {"-i", "x.mcs", "-o", "y.mcs"});
-    ASSERT_EQ(promwork(dir, args).status, 0) << c.args[0];
+    ASSERT_EQ(runPromwork(dir, args).status, 0) << c.args[0];
     bool ok = false;
     EXPECT_EQ(e2e::objcopyToBinary(dir / "y.mcs", ok), std::string(c.expected.begin(), c.expected.end()))
         << c.args[0];
