@@ -210,20 +210,18 @@ TEST(ByteCount, ChecksumMismatchAndItsSwitch) {
   EXPECT_EQ(run.err.find("Checksum"), std::string::npos);
 }
 
-TEST(Output, WriteFailureIsAnError) {
-  e2e::TempDir dir;
-  dir.write("a.mcs", kSmall);
-  e2e::RunResult run = runPromwork(dir, {"-d", "-bytecount", "-i", "a.mcs", "-o", "/dev/full"});
-  EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.err.find("(promwork) cannot write [/dev/full]"), std::string::npos);
-}
-
-TEST(Output, LogWriteFailureIsAnError) {
-  e2e::TempDir dir;
-  dir.write("a.mcs", kSmall);
-  e2e::RunResult run = runPromwork(dir, {"-d", "-bytecount", "-i", "a.mcs", "-o", "c.txt", "-l", "/dev/full"});
-  EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.err.find("(promwork) cannot write [/dev/full]"), std::string::npos);
+TEST(Output, WriteFailureOfTheOutputOrTheLogIsAnError) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"-d", "-bytecount", "-i", "a.mcs", "-o", "/dev/full"},
+      {"-d", "-bytecount", "-i", "a.mcs", "-o", "c.txt", "-l", "/dev/full"},
+  };
+  for (const std::vector<std::string>& args : cases) {
+    e2e::TempDir dir;
+    dir.write("a.mcs", kSmall);
+    e2e::RunResult run = runPromwork(dir, args);
+    EXPECT_EQ(run.status, 1) << args.back();
+    EXPECT_NE(run.err.find("(promwork) cannot write [/dev/full]"), std::string::npos) << args.back();
+  }
 }
 
 TEST(ByteCount, CountBeyondTheSigned32BitRangeIsRefused) {

@@ -52,13 +52,26 @@ TEST(ByteHelpers, RotateLeft) {
     }
 }
 
-TEST(ByteHelpers, PatternMatcher) {
-  const int kFound = promwork::kPatternFound;
-  // {state, next state after a 0, after a 1}
-  const int table[4][3] = {{0, 1, 0}, {1, 2, 0}, {2, 2, 3}, {3, kFound, 0}};
-  for (const auto& row : table) {
-    EXPECT_EQ(promwork::nextPatternState(row[0], 0), row[1]) << row[0];
-    EXPECT_EQ(promwork::nextPatternState(row[0], 1), row[2]) << row[0];
+// The matcher reports "found" at the first bit that ends 0,0,1,0, and after
+// the bits 0,0,1,0 from any state it has found the pattern.
+TEST(ByteHelpers, PatternMatcherFindsTheFirst0010) {
+  for (int length = 1; length <= 12; ++length)
+    for (unsigned value = 0; value < (1u << length); ++value) {
+      std::string bits;
+      int state = 0;
+      for (int i = 0; i < length && state != promwork::kPatternFound; ++i) {
+        int bit = (value >> i) & 1;
+        bits += static_cast<char>('0' + bit);
+        state = promwork::nextPatternState(state, bit);
+        bool endsWithPattern = bits.size() >= 4 && bits.compare(bits.size() - 4, 4, "0010") == 0;
+        ASSERT_EQ(state == promwork::kPatternFound, endsWithPattern) << bits;
+      }
+    }
+  for (int start = 0; start < 4; ++start) {
+    int state = start;
+    for (int bit : {0, 0, 1, 0})
+      if (state != promwork::kPatternFound) state = promwork::nextPatternState(state, bit);
+    EXPECT_EQ(state, promwork::kPatternFound) << start;
   }
 }
 
