@@ -1,3 +1,4 @@
+// Small text helpers: case folding, case-insensitive comparison, the decimal reader.
 #include "common/text.h"
 
 #include <cctype>
