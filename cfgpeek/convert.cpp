@@ -171,7 +171,7 @@ std::uint64_t pump(tf::Channel& input, Form& form, bool progress) {
     input.skip(take);
     index += take;
     for (; progress && nextReport < index; nextReport += kProgressStep)
-      tf::msgPrint(tf::strFormat("Processed [%10ld] bytes", static_cast<long>(nextReport)), 15, 1, 0);
+      tf::msgPrint(tf::strFormat("Processed [%10ld] bytes", static_cast<long>(nextReport)), tf::kCodeEraseBefore, tf::To::Console);
   }
   form.finish(index);
   return index;
@@ -197,7 +197,7 @@ int convertBitstream(tf::Channel& input, tf::Channel& output) {
   out.flush();
   tf::msgPrint(tf::strFormat("Total Byte Count [%10ld] in [%s]", static_cast<long>(total),
                              input.path.c_str()),
-               14, 1, 1);
+               tf::kCodeEraseThenLine, tf::To::Both);
   return 1;
 }
 

@@ -4,6 +4,7 @@
 
 #include "cfgpeek/settings.h"
 #include "common/messages.h"
+#include "common/text.h"
 
 namespace cfgpeek {
 
@@ -28,42 +29,44 @@ int optionCallback(tf::ArgCursor& args) {
 }
 
 void usageCallback() {
-  tf::msgPrint("Options:", 12, 1, 1);
-  tf::msgPrint("  -hex = convert binary/BIT to HEX format", 12, 1, 1);
-  tf::msgPrint("  -coe = convert binary/BIT to Tolvan COE 16-bit wide format", 12, 1, 1);
+  tf::msgPrint("Options:", tf::kCodeLine, tf::To::Both);
+  tf::msgPrint("  -hex = convert binary/BIT to HEX format", tf::kCodeLine, tf::To::Both);
+  tf::msgPrint("  -coe = convert binary/BIT to Tolvan COE 16-bit wide format", tf::kCodeLine, tf::To::Both);
 }
 
 int settingsCheck() { return 1; }
 
 const tf::ToolProfile& cfgpeekProfile() {
-  static const tf::ToolProfile profile = [] {
-    tf::ToolProfile p{};
-    p.name = "cfgpeek";
-    p.mark = "cfgpeek(tm)";
-    p.version = "Version 1.01 - (c) the cfgpeek developers";
-    p.title = "Tolvan Bitstream Read Utility";
-    p.layout = tf::LayoutStyle::Codes;
-    p.report = tf::ReportStyle::StdoutStamp;
-    p.plainLine = 12;
-    p.consoleOnAtStart = false;
-    p.consoleOnWhenXoptOdd = 1;
-    p.warningLevel = 21;
-    p.errorLevel = 22;
-    p.nullFormat = "Null Ptr [%s]";
-    p.overwritePrompt = "[%s] exists; Overwrite or Exit (o/e)? ";
-    p.writeModeNoAsk = "a";
-    p.wIsOverwriteOption = false;
-    p.xoptMissing = "%s: specify option key";
-    p.usageMissing = "=> Missing input and/or output file";
-    p.usageStray = nullptr;
-    p.usageStatus = 1;
-    p.hooks.optionCallback = optionCallback;
-    p.hooks.usageCallback = usageCallback;
-    p.hooks.settingsCheck = settingsCheck;
-    p.hooks.resetSettings = resetPeekSettings;
-    p.hooks.releaseSettings = resetPeekSettings;
-    return p;
-  }();
+  static const tf::ToolProfile profile = {
+      .name = "cfgpeek",
+      .mark = "cfgpeek(tm)",
+      .version = "Version 1.01 - (c) the cfgpeek developers",
+      .title = "Tolvan Bitstream Read Utility",
+      .layout = tf::LayoutStyle::Codes,
+      .report = tf::ReportStyle::StdoutStamp,
+      .plainLine = tf::kCodeLine,
+      .consoleOnAtStart = false,
+      .consoleOnWhenXoptOdd = 1,
+      .noteLevel = 20,
+      .warningLevel = 21,
+      .errorLevel = 22,
+      .nullFormat = "Null Ptr [%s]",
+      .overwritePrompt = "[%s] exists; Overwrite or Exit (o/e)? ",
+      .writeModeNoAsk = "a",
+      .wIsOverwriteOption = false,
+      .xoptMissing = "%s: specify option key",
+      .usageMissing = "=> Missing input and/or output file",
+      .usageStray = nullptr,
+      .usageStatus = 1,
+      .hooks =
+          {
+              .optionCallback = optionCallback,
+              .usageCallback = usageCallback,
+              .settingsCheck = settingsCheck,
+              .resetSettings = resetPeekSettings,
+              .releaseSettings = resetPeekSettings,
+          },
+  };
   return profile;
 }
 

@@ -16,7 +16,7 @@ int runCfgpeek(int argc, const char* const* argv) {
     tf::ArgCursor args(argc, argv);
     tf::parseCommandLine(args);
     tf::printBanner();
-    ctx.startTime = tf::printTimeStamp("Start  ", 1);
+    ctx.startTime = tf::printTimeStamp("Start  ", tf::To::Both);
 
     tf::Channel& output = *ctx.output;
     if (!output.path.empty()) output.attach(tf::openChannel(output.path, "a"));
@@ -27,7 +27,7 @@ int runCfgpeek(int argc, const char* const* argv) {
     // A write that failed (a full disk) must not pass for a finished conversion.
     tf::closeOrStop(output);
 
-    ctx.stopTime = tf::printTimeStamp("Stop   ", 1);
+    ctx.stopTime = tf::printTimeStamp("Stop   ", tf::To::Both);
     tf::printElapsed(ctx.startTime, ctx.stopTime);
     tf::finishRunFiles();
     return result != 0 ? 0 : 1;

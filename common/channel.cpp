@@ -57,8 +57,8 @@ bool Channel::fill(std::size_t want) {
       sourceDone_ = true;
       if (std::ferror(stream_)) {
         int err = errno;
-        fileError(2, 1,
-                  strFormat("cannot read [%s]: %s", path.c_str(), std::strerror(err)));
+        stopOnFileError(FileProblem::Other,
+                        strFormat("cannot read [%s]: %s", path.c_str(), std::strerror(err)));
       }
       break;
     }
@@ -98,14 +98,15 @@ void resetChannel(Channel& channel) {
 int closeChannel(Channel& channel) { return channel.close(); }
 
 void closeOrStop(Channel& channel) {
-  if (closeChannel(channel) != 0) fileError(2, 1, strFormat("cannot write [%s]", channel.path.c_str()));
+  if (closeChannel(channel) != 0)
+    stopOnFileError(FileProblem::Other, strFormat("cannot write [%s]", channel.path.c_str()));
 }
 
 void closeOrStop(ChannelPtr& place) {
   if (closeChannel(*place) == 0) return;
   std::string path = place->path;
   place.reset();
-  fileError(2, 1, strFormat("cannot write [%s]", path.c_str()));
+  stopOnFileError(FileProblem::Other, strFormat("cannot write [%s]", path.c_str()));
 }
 
 void reopenChannel(Channel& channel, const char* mode) {
@@ -119,8 +120,7 @@ void releaseChannelList(ChannelList& list) { list.clear(); }
 namespace {
 
 [[noreturn]] void cannotOpen(const std::string& path) {
-  fileError(1, 1, path);
-  throw RunStop{1};
+  stopOnFileError(FileProblem::CannotOpen, path);
 }
 
 bool fileExists(const std::string& path) {
@@ -198,14 +198,27 @@ int askUser(const char* prompt, const char* answers) {
   }
 }
 
-void fileError(int kind, int isError, const std::string& text) {
+namespace {
+
+std::string fileMessage(FileProblem problem, const std::string& text) {
   const char* name = profile().name;
-  std::string message;
-  if (kind == 0) message = strFormat("missing [%s] filename", text.c_str());
-  else if (kind == 1) message = strFormat("(%s) cannot open [%s]", name, text.c_str());
-  else message = strFormat("(%s) %s", name, text.c_str());
-  // These reports concern no channel, so they carry no location.
-  errPrint(isError == 1 ? profile().errorLevel : profile().warningLevel, message, 0, nullptr);
+  switch (problem) {
+    case FileProblem::MissingName: return strFormat("missing [%s] filename", text.c_str());
+    case FileProblem::CannotOpen: return strFormat("(%s) cannot open [%s]", name, text.c_str());
+    case FileProblem::Other: break;
+  }
+  return strFormat("(%s) %s", name, text.c_str());
+}
+
+}  // namespace
+
+// These reports concern no channel, so they carry no location.
+void stopOnFileError(FileProblem problem, const std::string& text) {
+  reportError(fileMessage(problem, text));
+}
+
+void warnFile(FileProblem problem, const std::string& text) {
+  reportWarning(fileMessage(problem, text));
 }
 
 bool sameFile(const std::string& a, const std::string& b) {

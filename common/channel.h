@@ -122,8 +122,18 @@ std::FILE* openChannel(const std::string& path, const char* mode);
 /// pause. At the end of the answers an 'E' is taken (or the pause ends).
 int askUser(const char* prompt, const char* answers);
 
-/// Reports a file message: kind 0 missing name, 1 cannot open, else "(tool) text".
-void fileError(int kind, int isError, const std::string& text);
+/// What a file report is about.
+enum class FileProblem {
+  MissingName,  ///< "missing [text] filename"
+  CannotOpen,   ///< "(tool) cannot open [text]"
+  Other,        ///< "(tool) text"
+};
+
+/// Reports a file problem as an error (no location) and stops the run.
+[[noreturn]] void stopOnFileError(FileProblem problem, const std::string& text);
+
+/// Reports a file problem as a warning (no location); the run goes on.
+void warnFile(FileProblem problem, const std::string& text);
 
 /// True when both names refer to the same file: the same spelling, or the
 /// same device and inode when both exist.

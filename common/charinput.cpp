@@ -3,7 +3,7 @@
 #include <cctype>
 #include <cstdint>
 
-#include "common/cmdline.h"
+#include "common/text.h"
 #include "common/format.h"
 #include "common/messages.h"
 

@@ -1,12 +1,10 @@
 #include "common/cmdline.h"
 
-#include <cctype>
-#include <limits>
-
 #include "common/channel.h"
 #include "common/format.h"
 #include "common/messages.h"
 #include "common/run_context.h"
+#include "common/text.h"
 
 namespace tf {
 
@@ -28,54 +26,18 @@ const std::string* ArgCursor::peekNext() const {
   return next < words_.size() ? &words_[next] : nullptr;
 }
 
-void foldCase(std::string& word, std::size_t length, int toUpper) {
-  for (std::size_t i = 0; i < length && i < word.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(word[i]);
-    word[i] = static_cast<char>(toUpper ? std::toupper(c) : std::tolower(c));
-  }
-}
-
-int compareNoCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return static_cast<int>(a.size()) - static_cast<int>(b.size());
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    int ca = std::tolower(static_cast<unsigned char>(a[i]));
-    int cb = std::tolower(static_cast<unsigned char>(b[i]));
-    if (ca != cb) return ca - cb;
-  }
-  return 0;
-}
-
-std::int32_t parseDecimal(const std::string& text) {
-  std::size_t i = 0;
-  while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  std::int64_t value = 0;
-  constexpr std::int64_t kCap = std::int64_t{1} << 32;
-  for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
-    value = value * 10 + (text[i] - '0');
-    if (value > kCap) value = kCap;
-  }
-  if (negative) value = -value;
-  if (value > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
-  if (value < std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
-  return static_cast<std::int32_t>(value);
-}
-
 namespace {
 
 const std::string& takeFileName(ArgCursor& args, const char* what) {
   const std::string* path = args.nextArg();
   if (path == nullptr) {
-    fileError(0, 1, what);
-    throw RunStop{1};
+    stopOnFileError(FileProblem::MissingName, what);
   }
   return *path;
 }
 
 [[noreturn]] void sameNameError(const char* text) {
-  fileError(2, 1, text);
-  throw RunStop{1};
+  stopOnFileError(FileProblem::Other, text);
 }
 
 // A file the command line names after -i, -o or -l.
@@ -172,11 +134,11 @@ void readXopt(ArgCursor& args) {
   ctx.consoleOn = 1;
   printBanner();
   if (args.remaining == 0 || tool.usageStray == nullptr)
-    msgPrint(tool.usageMissing, tool.plainLine, 1, 1);
+    msgPrint(tool.usageMissing, tool.plainLine, To::Both);
   else
-    msgPrint(fillPattern(tool.usageStray, args.current()), tool.plainLine, 1, 1);
+    msgPrint(fillPattern(tool.usageStray, args.current()), tool.plainLine, To::Both);
   msgPrint(strFormat("Usage: %s [options] -i <input file> -o <output file>", tool.name),
-           tool.plainLine, 1, 1);
+           tool.plainLine, To::Both);
   if (tool.hooks.usageCallback) tool.hooks.usageCallback();
   throw RunStop{tool.usageStatus};
 }

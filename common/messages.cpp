@@ -75,10 +75,10 @@ Channel* openLog() {
 
 }  // namespace
 
-void msgPrint(std::string_view text, int layout, int toConsole, int toLog) {
+void msgPrint(std::string_view text, int layout, To to) {
   RunContext& ctx = runContext();
-  bool console = toConsole == 1 && ctx.consoleOn == 1;
-  Channel* log = toLog == 1 ? openLog() : nullptr;
+  bool console = (static_cast<int>(to) & static_cast<int>(To::Console)) != 0 && ctx.consoleOn == 1;
+  Channel* log = (static_cast<int>(to) & static_cast<int>(To::Log)) != 0 ? openLog() : nullptr;
   if (!console && log == nullptr) return;
   std::string consoleText, logText;
   if (ctx.profile->layout == LayoutStyle::Bits)
@@ -91,8 +91,8 @@ void msgPrint(std::string_view text, int layout, int toConsole, int toLog) {
 
 namespace {
 
-void errPrintConsoleStopLine(int level, std::string_view text, int withLocation,
-                             Channel* channel) {
+// The report alone; the stop that follows an error comes from stopRun.
+void reportConsoleStopLine(int level, std::string_view text, int withLocation, Channel* channel) {
   const ToolProfile& tool = profile();
   std::string report;
   if (channel != nullptr) {
@@ -101,23 +101,27 @@ void errPrintConsoleStopLine(int level, std::string_view text, int withLocation,
   }
   report.append(text);
   if (report.size() > kReportLimit) report.resize(kReportLimit);
-  msgPrint(report, 16, 1, 1);
+  msgPrint(report, kLine, To::Both);
   if (channel != nullptr && withLocation == 1) {
     msgPrint(strFormatLimited(kReportLimit, "[%s: line %ld]:[%s]", channel->path.c_str(),
                               static_cast<long>(channel->line()), channel->text().c_str()),
-             16, 1, 1);
-  }
-  if (level == tool.errorLevel) {
-    RunContext& ctx = runContext();
-    ctx.stopTime = std::time(nullptr);
-    msgPrint(strFormat("*** Program stopped at %s", std::ctime(&ctx.stopTime)), 16, 1, 1);
-    throw RunStop{1};
+             kLine, To::Both);
   }
 }
 
-void errPrintStdoutStamp(int level, std::string_view text, int withLocation, Channel* channel) {
+[[noreturn]] void stopConsoleStopLine() {
   RunContext& ctx = runContext();
-  const char* prefix = level == 20 ? "Note   : " : level == 21 ? "Warning: " : "Error  : ";
+  ctx.stopTime = std::time(nullptr);
+  msgPrint(strFormat("*** Program stopped at %s", std::ctime(&ctx.stopTime)), kLine, To::Both);
+  throw RunStop{1};
+}
+
+void reportStdoutStamp(int level, std::string_view text, int withLocation, Channel* channel) {
+  RunContext& ctx = runContext();
+  const ToolProfile& tool = profile();
+  const char* prefix = level == tool.noteLevel      ? "Note   : "
+                       : level == tool.warningLevel ? "Warning: "
+                                                    : "Error  : ";
   std::string report = "\n";
   report += prefix;
   report.append(text);
@@ -127,31 +131,54 @@ void errPrintStdoutStamp(int level, std::string_view text, int withLocation, Cha
   if (report.size() > kReportLimit) report.resize(kReportLimit);
   if (ctx.log && ctx.log->isOpen()) ctx.log->write(report);
   std::fwrite(report.data(), 1, report.size(), ctx.reportOut);
-  if (withLocation == 1 && channel == nullptr) msgPrint("No channel open", 11, 0, 1);
-  if (level == profile().errorLevel) {
-    ctx.stopTime = printTimeStamp("Stop   ", 1);
-    if (ctx.startTime != 0) printElapsed(ctx.startTime, ctx.stopTime);
-    else msgPrint(" ", 13, 0, 1);
-    throw RunStop{1};
-  }
+  if (withLocation == 1 && channel == nullptr) msgPrint("No channel open", kCodeBlankBefore, To::Log);
+}
+
+[[noreturn]] void stopStdoutStamp() {
+  RunContext& ctx = runContext();
+  ctx.stopTime = printTimeStamp("Stop   ", To::Both);
+  if (ctx.startTime != 0) printElapsed(ctx.startTime, ctx.stopTime);
+  else msgPrint(" ", kCodeBlankAround, To::Log);
+  throw RunStop{1};
+}
+
+void printReport(int level, std::string_view text, int withLocation, Channel* channel) {
+  if (profile().report == ReportStyle::ConsoleStopLine)
+    reportConsoleStopLine(level, text, withLocation, channel);
+  else
+    reportStdoutStamp(level, text, withLocation, channel);
+}
+
+// The stop after an error report: the tool's stop lines, then RunStop.
+[[noreturn]] void stopRun() {
+  if (profile().report == ReportStyle::ConsoleStopLine) stopConsoleStopLine();
+  stopStdoutStamp();
 }
 
 }  // namespace
 
 void errPrint(int level, std::string_view text, int withLocation, Channel* channel) {
-  if (profile().report == ReportStyle::ConsoleStopLine)
-    errPrintConsoleStopLine(level, text, withLocation, channel);
-  else
-    errPrintStdoutStamp(level, text, withLocation, channel);
+  printReport(level, text, withLocation, channel);
+  if (level == profile().errorLevel) stopRun();
+}
+
+int levelNumber(Level level) {
+  const ToolProfile& tool = profile();
+  switch (level) {
+    case Level::Note: return tool.noteLevel;
+    case Level::Warning: return tool.warningLevel;
+    case Level::Error: break;
+  }
+  return tool.errorLevel;
 }
 
 void reportWarning(std::string_view text, Channel* channel, int withLocation) {
-  errPrint(profile().warningLevel, text, withLocation, channel);
+  errPrint(levelNumber(Level::Warning), text, withLocation, channel);
 }
 
 void reportError(std::string_view text, Channel* channel, int withLocation) {
-  errPrint(profile().errorLevel, text, withLocation, channel);
-  throw RunStop{1};  // not reached: the error level always stops
+  printReport(levelNumber(Level::Error), text, withLocation, channel);
+  stopRun();
 }
 
 void checkNull(const void* pointer, const char* label, Channel* channel) {

@@ -40,18 +40,18 @@ void teardown() {
 
 void printBanner() {
   const ToolProfile& tool = profile();
-  msgPrint(strFormat("%s %s\n%s", tool.mark, tool.version, tool.title), tool.plainLine, 1, 1);
+  msgPrint(strFormat("%s %s\n%s", tool.mark, tool.version, tool.title), tool.plainLine, To::Both);
 }
 
-std::time_t printTimeStamp(const char* label, int toConsole) {
+std::time_t printTimeStamp(const char* label, To to) {
   std::time_t now = std::time(nullptr);
   const char* date = std::ctime(&now);
   if (profile().layout == LayoutStyle::Bits) {
-    msgPrint(date, 4, toConsole, 1);
+    msgPrint(date, kBlankBefore, to);
   } else {
     std::string day(date);
     if (!day.empty() && day.back() == '\n') day.pop_back();
-    msgPrint(strFormat("%s: %s", label, day.c_str()), 13, toConsole, 1);
+    msgPrint(strFormat("%s: %s", label, day.c_str()), kCodeBlankAround, to);
   }
   return now;
 }
@@ -59,11 +59,11 @@ std::time_t printTimeStamp(const char* label, int toConsole) {
 void printElapsed(std::time_t start, std::time_t stop) {
   long seconds = static_cast<long>(std::difftime(stop, start));
   if (profile().layout == LayoutStyle::Bits) {
-    msgPrint(strFormat("Elapsed clock time = %ld seconds", seconds), 20, 1, 1);
+    msgPrint(strFormat("Elapsed clock time = %ld seconds", seconds), kBlankAround, To::Both);
   } else {
     msgPrint(strFormat("      Elapsed Time (%02ld:%02ld:%02ld)", seconds / 3600,
                        (seconds % 3600) / 60, seconds % 60),
-             12, 1, 1);
+             kCodeLine, To::Both);
   }
 }
 

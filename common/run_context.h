@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/channel.h"
+#include "common/messages.h"
 
 namespace tf {
 
@@ -44,6 +45,7 @@ struct ToolProfile {
   int plainLine;                ///< layout of a plain line (text, newline)
   bool consoleOnAtStart;
   int consoleOnWhenXoptOdd;     ///< value -xopt with an odd number gives consoleOn
+  int noteLevel;                ///< report level numbers (see Level)
   int warningLevel;
   int errorLevel;
   const char* nullFormat;       ///< "Null [%s]"
@@ -95,7 +97,7 @@ void teardown();
 
 void printBanner();
 /// Writes a time stamp (label used by the labelled form) and returns its time.
-std::time_t printTimeStamp(const char* label, int toConsole);
+std::time_t printTimeStamp(const char* label, To to);
 void printElapsed(std::time_t start, std::time_t stop);
 
 /// Opens the output ("w") and the log (afresh, "w") for the run.

@@ -9,3 +9,4 @@
 #include "promwork/convert/numbers.h"
 #include "promwork/convert/random.h"
 #include "promwork/convert/rewrite.h"
+#include "promwork/mcs/bytecount.h"

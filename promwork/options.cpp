@@ -1,3 +1,4 @@
+// promwork's own option words and the -segaddr number reader.
 #include "promwork/options.h"
 
 #include <cctype>
@@ -6,8 +7,9 @@
 #include "common/channel.h"
 #include "common/format.h"
 #include "common/messages.h"
-#include "promwork/dispatch.h"
-#include "promwork/mcs/bytestream.h"
+#include "common/run_context.h"
+#include "common/text.h"
+#include "promwork/modes.h"
 #include "promwork/settings.h"
 
 namespace promwork {
@@ -36,8 +38,7 @@ void readSizes(tf::ArgCursor& args, ValueList& list) {
   do {
     const std::string* value = args.nextArg();
     if (value == nullptr) {
-      tf::fileError(2, 1, "missing PROM Kbit size");
-      throw tf::RunStop{1};
+      tf::stopOnFileError(tf::FileProblem::Other, "missing PROM Kbit size");
     }
     list.push_back(tf::parseDecimal(*value));
   } while (!endsList(args));
@@ -48,8 +49,7 @@ void readSegmentAddresses(tf::ArgCursor& args, ValueList& list) {
   do {
     const std::string* value = args.nextArg();
     if (value == nullptr) {
-      tf::fileError(2, 1, "missing segment addr");
-      throw tf::RunStop{1};
+      tf::stopOnFileError(tf::FileProblem::Other, "missing segment addr");
     }
     std::int32_t address = 0;
     if (parseNumber(*value, address) == 0)
@@ -64,13 +64,6 @@ void readSegmentAddresses(tf::ArgCursor& args, ValueList& list) {
   } while (!endsList(args));
 }
 
-// A mode word "0" to "17" as a number, or -1.
-int modeNumber(const std::string& word) {
-  for (int mode = 0; mode <= 17; ++mode)
-    if (tf::compareNoCase(word, std::to_string(mode)) == 0) return mode;
-  return -1;
-}
-
 bool is(const std::string& word, const char* name) { return tf::compareNoCase(word, name) == 0; }
 
 }  // namespace
@@ -78,20 +71,20 @@ bool is(const std::string& word, const char* name) { return tf::compareNoCase(wo
 int optionCallback(tf::ArgCursor& args) {
   RunSettings& settings = runSettings();
   std::string word = args.current().substr(1);
-  int mode = modeNumber(word);
-  if (mode >= 0) {
+  if (const ModeEntry* entry = findModeByWord(word)) {
+    const Mode mode = entry->mode;
     settings.mode = mode;
-    if (mode == 9) {
+    if (mode == Mode::RotateBytes) {
       std::int32_t n = tf::parseDecimal(requireArg(args, "%s: specify bit rotation number (0 to 7)"));
       settings.rotateBits = ((n % 8) + 8) % 8;
-    } else if (mode == 10) {
+    } else if (mode == Mode::RandomMcs) {
       settings.randomKbits = tf::parseDecimal(requireArg(args, "%s: specify random MCS file size in Kbits"));
-    } else if (mode == 15) {
+    } else if (mode == Mode::Count01) {
       const std::string& kind = requireArg(args, "%s: specify DATA or CFG");
       if (is(kind, "data")) settings.mcsIsData = 1;
       else if (is(kind, "cfg")) settings.mcsIsData = 0;
       else argumentError("%s: specify MCS contents as DATA or CFG");
-    } else if (mode == 17) {
+    } else if (mode == Mode::AddRWinfo) {
       std::int32_t n = tf::parseDecimal(requireArg(args, "%s: specify 2 (KVR02M) or 4 (KVR04M)"));
       if (n == 2) {
         settings.promRows = 512;
@@ -108,8 +101,6 @@ int optionCallback(tf::ArgCursor& args) {
     readSizes(args, settings.promSizes);
   } else if (is(word, "segaddr")) {
     readSegmentAddresses(args, settings.segAddrs);
-  } else if (is(word, "bytecount")) {
-    settings.mode = kByteCountMode;
   } else if (is(word, "nochecksumtest")) {
     settings.checksumTest = 0;
   } else if (is(word, "noaddrgapwarning")) {
@@ -154,56 +145,6 @@ int parseNumber(const std::string& text, std::int32_t& value) {
   if (signedValue < std::numeric_limits<std::int32_t>::min()) signedValue = std::numeric_limits<std::int32_t>::min();
   value = static_cast<std::int32_t>(signedValue);
   return 1;
-}
-
-void resetRunSettings() {
-  runSettings() = RunSettings{};
-  releaseMcsByteStream();
-}
-
-void releaseRunSettings() {
-  RunSettings& settings = runSettings();
-  settings.promSizes.clear();
-  settings.segAddrs.clear();
-  releaseMcsByteStream();
-  settings.mode = 0;
-  settings.checksumTest = 1;
-  settings.addrGapWarning = 1;
-  settings.useDataAddr = 0;
-  settings.padFF = 0;
-  settings.promRows = 1024;
-}
-
-const tf::ToolProfile& promworkProfile() {
-  static const tf::ToolProfile profile = [] {
-    tf::ToolProfile p{};
-    p.name = kTool;
-    p.mark = "promwork(tm)";
-    p.version = "Version 1.10 - (c) the promwork developers";
-    p.title = "Tolvan MCS/HEX Byte Data Utility";
-    p.layout = tf::LayoutStyle::Bits;
-    p.report = tf::ReportStyle::ConsoleStopLine;
-    p.plainLine = 16;
-    p.consoleOnAtStart = true;
-    p.consoleOnWhenXoptOdd = 0;
-    p.warningLevel = 100;
-    p.errorLevel = 101;
-    p.nullFormat = "Null [%s]";
-    p.overwritePrompt = "=> Overwrite [%s] or Exit (o/e) ? ";
-    p.writeModeNoAsk = "w";
-    p.wIsOverwriteOption = true;
-    p.xoptMissing = "%s: specify option(s)";
-    p.usageMissing = "==> missing input or output file";
-    p.usageStray = "==> unknown option [%s]";
-    p.usageStatus = 0;
-    p.hooks.optionCallback = optionCallback;
-    p.hooks.usageCallback = usageCallback;
-    p.hooks.settingsCheck = settingsCheck;
-    p.hooks.resetSettings = resetRunSettings;
-    p.hooks.releaseSettings = releaseRunSettings;
-    return p;
-  }();
-  return profile;
 }
 
 }  // namespace promwork

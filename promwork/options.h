@@ -1,16 +1,12 @@
-// promwork's option table and the hooks the front end calls.
+// promwork's own option words (the option callback) and the -segaddr number reader.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "common/cmdline.h"
-#include "common/run_context.h"
 
 namespace promwork {
-
-/// The framework profile of promwork.
-const tf::ToolProfile& promworkProfile();
 
 /// Takes one of promwork's own option words (and its arguments); 1 when known.
 int optionCallback(tf::ArgCursor& args);
@@ -18,8 +14,5 @@ int optionCallback(tf::ArgCursor& args);
 /// Reads a -segaddr value: decimal with an optional sign, or 0x and hex
 /// digits; clamped to the signed 32-bit range. Returns 1 when valid.
 int parseNumber(const std::string& text, std::int32_t& value);
-
-void resetRunSettings();
-void releaseRunSettings();
 
 }  // namespace promwork

@@ -1,17 +1,29 @@
+// promwork's run: the profile with its hooks, and the run skeleton from the
+// command line to the exit status.
 #include "promwork/run.h"
 
 #include "common/cmdline.h"
 #include "common/messages.h"
-#include "common/run_context.h"
 #include "promwork/dispatch.h"
 #include "promwork/options.h"
 #include "promwork/settings.h"
+#include "promwork/usage.h"
 
 namespace promwork {
 
-RunSettings& runSettings() {
-  static RunSettings settings;
-  return settings;
+const tf::ToolProfile& promworkProfile() {
+  static const tf::ToolProfile profile = [] {
+    tf::ToolProfile p = kProfileWithoutHooks;
+    p.hooks = {
+        .optionCallback = optionCallback,
+        .usageCallback = usageCallback,
+        .settingsCheck = settingsCheck,
+        .resetSettings = resetRunSettings,
+        .releaseSettings = releaseRunSettings,
+    };
+    return p;
+  }();
+  return profile;
 }
 
 int runPromwork(int argc, const char* const* argv) {
@@ -21,7 +33,7 @@ int runPromwork(int argc, const char* const* argv) {
     tf::parseCommandLine(args);
     tf::openRunFiles();
     tf::printBanner();
-    ctx.startTime = tf::printTimeStamp("", 1);
+    ctx.startTime = tf::printTimeStamp("", tf::To::Both);
     int result = dispatchMode(ctx.inputs, ctx.output);
     ctx.stopTime = std::time(nullptr);
     tf::printElapsed(ctx.startTime, ctx.stopTime);

@@ -1,5 +1,5 @@
-// promwork's run settings, filled from the command line and read by the
-// operations.
+// promwork's run settings, filled from the command line and handed by the
+// dispatcher to the operations as values.
 #pragma once
 
 #include <cstdint>
@@ -10,13 +10,31 @@ namespace promwork {
 /// Values of -s and -segaddr, in the order given.
 using ValueList = std::vector<std::int32_t>;
 
-/// The operation of the run, 0 to 18.
-using Mode = int;
-
-inline constexpr Mode kByteCountMode = 18;
+/// The operation of the run; the numbers are the option words -0 to -17.
+enum class Mode : int {
+  Hex2Mcs = 0,
+  Mcs2Hex = 1,
+  ReformatHex = 2,
+  Mcs2Dec = 3,
+  Dec2Mcs = 4,
+  Hex2Ascii = 5,
+  Mcs2Ascii = 6,
+  RecalcChecksums = 7,
+  ReverseBytes = 8,
+  RotateBytes = 9,
+  RandomMcs = 10,
+  Mcs2Long = 11,
+  Long2Mcs = 12,
+  Mcs2Value = 13,
+  Value2Mcs = 14,
+  Count01 = 15,
+  Combine = 16,
+  AddRWinfo = 17,
+  ByteCount = 18,
+};
 
 struct RunSettings {
-  Mode mode = 0;
+  Mode mode = Mode::Hex2Mcs;
   std::int32_t rotateBits = 0;
   std::int32_t randomKbits = 0;
   int mcsIsData = 1;
@@ -34,5 +52,12 @@ struct RunSettings {
 
 /// The one settings record of the process.
 RunSettings& runSettings();
+
+/// Sets every setting to its start value and forgets the MCS byte stream.
+void resetRunSettings();
+
+/// The release at the end of a run: the lists, the byte stream and some of
+/// the switches go back to their start values.
+void releaseRunSettings();
 
 }  // namespace promwork

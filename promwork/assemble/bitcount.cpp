@@ -5,7 +5,6 @@
 #include "common/format.h"
 #include "common/messages.h"
 #include "promwork/mcs/bytestream.h"
-#include "promwork/settings.h"
 
 namespace promwork {
 
@@ -40,16 +39,15 @@ McsBitCount countMcsBits(tf::Channel& input, bool asBitstream, std::int64_t byte
   return count;
 }
 
-void countMcs01(tf::Channel* input) {
+void countMcs01(tf::Channel* input, bool isData) {
   if (input == nullptr) {
-    tf::msgPrint("countMcs01 NULL inp channel", 4, 1, 1);
+    tf::msgPrint("countMcs01 NULL inp channel", tf::kBlankBefore, tf::To::Both);
     return;
   }
-  const bool isData = runSettings().mcsIsData != 0;
   input->attach(tf::openChannel(input->path, "r"));
   tf::msgPrint(tf::strFormat("Counting number of 0s and 1s in MCS file [%s] (MCS = %s)", input->path.c_str(),
                              isData ? "data" : "bitstream"),
-               20, 1, 1);
+               tf::kBlankAround, tf::To::Both);
   McsBitCount count = countMcsBits(*input, !isData);
   tf::closeChannel(*input);
 
@@ -58,21 +56,21 @@ void countMcs01(tf::Channel* input) {
   const long zeros = static_cast<long>(count.bits.zeros);
   const long ones = static_cast<long>(count.bits.ones);
   if (isData) {
-    tf::msgPrint(tf::strFormat("==> Processed [%ld] bytes [%ld] bits", total, total * 8), 4, 1, 1);
+    tf::msgPrint(tf::strFormat("==> Processed [%ld] bytes [%ld] bits", total, total * 8), tf::kBlankBefore, tf::To::Both);
   } else {
     const long counted = static_cast<long>(countedBytes(count.bits));
     tf::msgPrint(tf::strFormat("==> Processed [%ld|0x%08X of %ld|0x%08X] bytes\n\t      [%ld of %ld] bits", counted,
                                static_cast<unsigned>(counted), total, static_cast<unsigned>(total), counted * 8,
                                total * 8),
-                 4, 1, 1);
+                 tf::kBlankBefore, tf::To::Both);
   }
-  tf::msgPrint(tf::strFormat("  - Number of 0 bits : %12ld", zeros), 4, 1, 1);
-  tf::msgPrint(tf::strFormat("  - Number of 1 bits : %12ld", ones), 4, 1, 1);
+  tf::msgPrint(tf::strFormat("  - Number of 0 bits : %12ld", zeros), tf::kBlankBefore, tf::To::Both);
+  tf::msgPrint(tf::strFormat("  - Number of 1 bits : %12ld", ones), tf::kBlankBefore, tf::To::Both);
   double ratio;
   if (ones != 0) ratio = static_cast<double>(zeros) / static_cast<double>(ones);
   else if (zeros != 0) ratio = std::numeric_limits<double>::infinity();
   else ratio = std::numeric_limits<double>::quiet_NaN();
-  tf::msgPrint(tf::strFormat("  - 0:1 ratio = %10.1f : 1", ratio), 20, 1, 1);
+  tf::msgPrint(tf::strFormat("  - 0:1 ratio = %10.1f : 1", ratio), tf::kBlankAround, tf::To::Both);
 }
 
 }  // namespace promwork

@@ -76,6 +76,6 @@ struct McsBitCount {
 /// the run when the file holds more than `byteLimit` data bytes.
 McsBitCount countMcsBits(tf::Channel& input, bool asBitstream, std::int64_t byteLimit = kMaxCountedBytes);
 
-void countMcs01(tf::Channel* input);
+void countMcs01(tf::Channel* input, bool isData);
 
 }  // namespace promwork

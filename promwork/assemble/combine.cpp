@@ -8,7 +8,6 @@
 #include "common/run_context.h"
 #include "promwork/mcs/bytestream.h"
 #include "promwork/mcs/writer.h"
-#include "promwork/settings.h"
 
 namespace promwork {
 
@@ -19,7 +18,7 @@ constexpr std::int64_t kLastImageAddr = INT32_MAX;
 
 class Combiner {
  public:
-  Combiner(tf::ChannelList& inputs, tf::ChannelPtr& outputPlace, const RunSettings& settings)
+  Combiner(tf::ChannelList& inputs, tf::ChannelPtr& outputPlace, const CombineSettings& settings)
       : inputs_(inputs), outputPlace_(outputPlace), settings_(settings) {}
 
   int run();
@@ -42,7 +41,7 @@ class Combiner {
 
   tf::ChannelList& inputs_;
   tf::ChannelPtr& outputPlace_;
-  const RunSettings& settings_;
+  const CombineSettings& settings_;
 
   std::optional<McsWriter> writer_;  // from the output's first record on
   std::int32_t byteLimit_ = -1;
@@ -72,7 +71,7 @@ bool Combiner::overflowAt(std::uint32_t pageAddr) {
   std::string name = overflowFileName(baseName_, extraFiles_);
   tf::msgPrint(tf::strFormat("   => [%lld] bit limit reached; overflow to [%s]",
                              static_cast<long long>(byteLimit_) * 8, name.c_str()),
-               26, 1, 1);
+               tf::kProgressReturnLine, tf::To::Both);
   // Opening it replaces the file; an input may still be needed (or be
   // the one being read).
   for (const tf::ChannelPtr& input : inputs_)
@@ -108,14 +107,14 @@ void Combiner::gapMessage(std::int64_t gap, std::int64_t first, std::int64_t las
                          : tf::strFormat("   * gap of [%ld] bytes at addr range [0x%08X : 0x%08X]",
                                          static_cast<long>(gap), static_cast<unsigned>(first),
                                          static_cast<unsigned>(last));
-  tf::msgPrint(text, 18, 1, 1);
+  tf::msgPrint(text, tf::kProgressThenLine, tf::To::Both);
 }
 
 void Combiner::addressError(const tf::Channel& input, std::int32_t offset) {
   tf::msgPrint(tf::strFormat("(!)-> Error: [%s] addr + specified offset [0x%X] invalid", input.path.c_str(),
                              static_cast<unsigned>(offset)),
-               18, 1, 1);
-  tf::msgPrint("   => addr+offset will overwrite data from previous file(s)", 16, 1, 1);
+               tf::kProgressThenLine, tf::To::Both);
+  tf::msgPrint("   => addr+offset will overwrite data from previous file(s)", tf::kLine, tf::To::Both);
   failed_ = true;
 }
 
@@ -171,9 +170,9 @@ void Combiner::addFile(tf::Channel& input) {
   if (relocate)
     tf::msgPrint(tf::strFormat("-> adding bytes from MCS file [%s]; relocating to addr [0x%0X]", input.path.c_str(),
                                static_cast<unsigned>(segAddr)),
-                 18, 1, 1);
+                 tf::kProgressThenLine, tf::To::Both);
   else
-    tf::msgPrint(tf::strFormat("-> adding bytes from MCS file [%s]", input.path.c_str()), 18, 1, 1);
+    tf::msgPrint(tf::strFormat("-> adding bytes from MCS file [%s]", input.path.c_str()), tf::kProgressThenLine, tf::To::Both);
   fileBytes_ = 0;
   expectedAddr_ = 0;
   if (relocate) {
@@ -194,7 +193,7 @@ void Combiner::addFile(tf::Channel& input) {
   if (relocate) ++segIndex_;
   tf::msgPrint(tf::strFormat("   => added [%20s] = %8ld bytes | %10ld bits", input.path.c_str(),
                              static_cast<long>(fileBytes_), static_cast<long>(fileBytes_) * 8),
-               18, 1, 1);
+               tf::kProgressThenLine, tf::To::Both);
   tf::closeChannel(input);
   releaseMcsByteStream();
 }
@@ -203,35 +202,35 @@ void Combiner::finish() {
   writer_->finish();
   tf::msgPrint(tf::strFormat("=> Total bytes written = [%lld | %lld bits]", static_cast<long long>(outputPos_),
                              static_cast<long long>(outputPos_) * 8),
-               4, 1, 1);
-  tf::msgPrint(tf::strFormat("   - to output file [%s]", baseName_.c_str()), 4, 1, 1);
+               tf::kBlankBefore, tf::To::Both);
+  tf::msgPrint(tf::strFormat("   - to output file [%s]", baseName_.c_str()), tf::kBlankBefore, tf::To::Both);
   if (!settings_.promSizes.empty() && extraFiles_ > 0) {
-    tf::msgPrint(tf::strFormat(" and [%ld] additional output files", extraFiles_), 0, 1, 1);
-    tf::msgPrint(tf::strFormat("     = [%s]", overflowFileName(baseName_, 1).c_str()), 4, 1, 1);
+    tf::msgPrint(tf::strFormat(" and [%ld] additional output files", extraFiles_), tf::kText, tf::To::Both);
+    tf::msgPrint(tf::strFormat("     = [%s]", overflowFileName(baseName_, 1).c_str()), tf::kBlankBefore, tf::To::Both);
     if (extraFiles_ > 1)
-      tf::msgPrint(tf::strFormat(" to [%s]", overflowFileName(baseName_, extraFiles_).c_str()), 0, 1, 1);
+      tf::msgPrint(tf::strFormat(" to [%s]", overflowFileName(baseName_, extraFiles_).c_str()), tf::kText, tf::To::Both);
   }
-  tf::msgPrint(tf::strFormat("   - max hex byte addr [0x%08X]", static_cast<unsigned>(outputPos_)), 20, 1, 1);
-  if (failed_) tf::msgPrint("===> Error while combining MCS files", 16, 1, 1);
+  tf::msgPrint(tf::strFormat("   - max hex byte addr [0x%08X]", static_cast<unsigned>(outputPos_)), tf::kBlankAround, tf::To::Both);
+  if (failed_) tf::msgPrint("===> Error while combining MCS files", tf::kLine, tf::To::Both);
 }
 
 int Combiner::run() {
   const long n = static_cast<long>(inputs_.size());
   if (settings_.promSizes.empty())
-    tf::msgPrint(tf::strFormat("Combining [%ld] MCS files", n), 20, 1, 1);
+    tf::msgPrint(tf::strFormat("Combining [%ld] MCS files", n), tf::kBlankAround, tf::To::Both);
   else
-    tf::msgPrint(tf::strFormat("Combining/partitioning [%ld] MCS files", n), 20, 1, 1);
+    tf::msgPrint(tf::strFormat("Combining/partitioning [%ld] MCS files", n), tf::kBlankAround, tf::To::Both);
   if (!settings_.promSizes.empty()) {
     checkSizes();
     byteLimit_ = settings_.promSizes.front() * kBytesPerKbit;
   } else if (n == 1) {
     tf::msgPrint(tf::strFormat("- no partition size specified for single MCS file [%s]", inputs_.front()->path.c_str()),
-                 16, 1, 1);
+                 tf::kLine, tf::To::Both);
     return 0;
   } else {
     tf::msgPrint(tf::strFormat("- [%ld] MCS files will be combined into a single MCS file [%s]", n,
                                output().path.c_str()),
-                 16, 1, 1);
+                 tf::kLine, tf::To::Both);
   }
   writer_.emplace(output(), McsWriter::Notes{.lastAddress = false, .lastPage = true, .progressEnd = false},
                   [this](std::uint32_t pageAddr) { return overflowAt(pageAddr); });
@@ -260,12 +259,12 @@ std::string overflowFileName(const std::string& name, long n) {
   return name.substr(0, dot) + number + name.substr(dot);
 }
 
-int combineMcs(tf::ChannelList& inputs, tf::ChannelPtr& outputPlace) {
+int combineMcs(tf::ChannelList& inputs, tf::ChannelPtr& outputPlace, const CombineSettings& settings) {
   if (inputs.empty()) {
-    tf::msgPrint("combineMcs NULL inp channel", 4, 1, 1);
+    tf::msgPrint("combineMcs NULL inp channel", tf::kBlankBefore, tf::To::Both);
     return 0;
   }
-  Combiner combiner(inputs, outputPlace, runSettings());
+  Combiner combiner(inputs, outputPlace, settings);
   return combiner.run();
 }
 

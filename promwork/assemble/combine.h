@@ -3,14 +3,25 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "common/channel.h"
 
 namespace promwork {
 
+/// The settings combining reads: the PROM sizes of -s, the addresses of
+/// -segaddr and the switches of -noaddrgapwarning, -usedataaddr and -padFF.
+struct CombineSettings {
+  std::vector<std::int32_t> promSizes;
+  std::vector<std::int32_t> segAddrs;
+  int addrGapWarning = 1;
+  int useDataAddr = 0;
+  int padFF = 0;
+};
+
 /// Returns 1 on success, 0 on failure. `outputPlace` holds the output
 /// channel; it is replaced by each overflow file's channel in turn.
-int combineMcs(tf::ChannelList& inputs, tf::ChannelPtr& outputPlace);
+int combineMcs(tf::ChannelList& inputs, tf::ChannelPtr& outputPlace, const CombineSettings& settings);
 
 /// The name with "_%04ld" of n put before its extension.
 std::string overflowFileName(const std::string& name, long n);

@@ -7,7 +7,6 @@
 #include "promwork/assemble/bitcount.h"
 #include "promwork/mcs/bytestream.h"
 #include "promwork/mcs/writer.h"
-#include "promwork/settings.h"
 
 namespace promwork {
 
@@ -18,37 +17,36 @@ constexpr std::uint8_t kRowMarker = 0xC9;
 
 }  // namespace
 
-int addRWinfo(tf::Channel* input, tf::Channel& output) {
+int addRWinfo(tf::Channel* input, tf::Channel& output, long promRows) {
   if (input == nullptr) {
-    tf::msgPrint("addRWinfo NULL inp channel", 4, 1, 1);
+    tf::msgPrint("addRWinfo NULL inp channel", tf::kBlankBefore, tf::To::Both);
     return 0;
   }
-  const long promRows = runSettings().promRows;
   input->attach(tf::openChannel(input->path, "r"));
-  tf::msgPrint(tf::strFormat("Calculating [%s] bitstream size", input->path.c_str()), 20, 1, 1);
+  tf::msgPrint(tf::strFormat("Calculating [%s] bitstream size", input->path.c_str()), tf::kBlankAround, tf::To::Both);
 
   // Every value below fits 32 bits: countMcsBits keeps total * 8 in range.
   const McsBitCount count = countMcsBits(*input, true);
   const long total = static_cast<long>(count.total);
   const long bitstreamBytes = static_cast<long>(countedBytes(count.bits));
   const long bits = bitstreamBytes * 8;
-  tf::msgPrint(tf::strFormat("==> Counted [%ld", bits), 0, 1, 1);
+  tf::msgPrint(tf::strFormat("==> Counted [%ld", bits), tf::kText, tf::To::Both);
   if (bitstreamBytes == total)
-    tf::msgPrint("] bits", 16, 1, 1);
+    tf::msgPrint("] bits", tf::kLine, tf::To::Both);
   else
-    tf::msgPrint(tf::strFormat(" of %ld] bits", total * 8), 16, 1, 1);
+    tf::msgPrint(tf::strFormat(" of %ld] bits", total * 8), tf::kLine, tf::To::Both);
 
   const long bitstreamRows = (bitstreamBytes + kRowBytes - 1) / kRowBytes;
   if (bitstreamRows >= promRows) {
     tf::msgPrint(tf::strFormat("==> [%s] uses [%ld of %ld] PROM rows for bitstream data", input->path.c_str(),
                                bitstreamRows, promRows),
-                 18, 1, 1);
+                 tf::kProgressThenLine, tf::To::Both);
     return 0;
   }
   const long userRows = promRows - bitstreamRows;
-  tf::msgPrint(tf::strFormat("==> [%ld of %ld] rows available for user data", userRows, promRows), 18, 1, 1);
-  tf::msgPrint("    - each row has 31 user data blocks w/ 128 bits/block", 18, 1, 1);
-  tf::msgPrint(tf::strFormat("    - max [%ld] user data blocks available", userRows * 31), 18, 1, 1);
+  tf::msgPrint(tf::strFormat("==> [%ld of %ld] rows available for user data", userRows, promRows), tf::kProgressThenLine, tf::To::Both);
+  tf::msgPrint("    - each row has 31 user data blocks w/ 128 bits/block", tf::kProgressThenLine, tf::To::Both);
+  tf::msgPrint(tf::strFormat("    - max [%ld] user data blocks available", userRows * 31), tf::kProgressThenLine, tf::To::Both);
 
   const long lastRowBytes = bitstreamBytes % kRowBytes;
   tf::reopenChannel(*input, "r");

@@ -7,6 +7,6 @@ namespace promwork {
 
 /// Returns 1 when the image was written, 0 when the bitstream leaves no
 /// PROM row for user data (nothing is written then).
-int addRWinfo(tf::Channel* input, tf::Channel& output);
+int addRWinfo(tf::Channel* input, tf::Channel& output, long promRows);
 
 }  // namespace promwork

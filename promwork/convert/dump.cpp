@@ -13,7 +13,6 @@
 #include "promwork/convert/text_out.h"
 #include "promwork/mcs/bytestream.h"
 #include "promwork/mcs/record.h"
-#include "promwork/settings.h"
 
 namespace promwork {
 
@@ -29,7 +28,7 @@ constexpr std::int32_t kMaxIndex = std::numeric_limits<std::int32_t>::max();
 // the byte after it (or by finish()).
 class AsciiDump {
  public:
-  AsciiDump(tf::Channel& output, const RunSettings& settings)
+  AsciiDump(tf::Channel& output, const ReadRange& settings)
       : out_(output), readCount_(settings.readCount), readStart_(settings.readStart) {}
 
   // Writes the heading; false when the range's start is negative and nothing
@@ -186,7 +185,7 @@ class AsciiDump {
 };
 
 // Refuses a range whose end does not fit the 32-bit byte index.
-void checkRange(const RunSettings& settings) {
+void checkRange(const ReadRange& settings) {
   if (settings.readStart == -1) return;
   std::int64_t end = static_cast<std::int64_t>(settings.readStart) + settings.readCount;
   if (end > kMaxIndex || end < std::numeric_limits<std::int32_t>::min())
@@ -196,12 +195,11 @@ void checkRange(const RunSettings& settings) {
 
 }  // namespace
 
-void convHex2Ascii(tf::Channel* input, tf::Channel& output) {
+void convHex2Ascii(tf::Channel* input, tf::Channel& output, const ReadRange& settings) {
   if (input == nullptr) {
-    tf::msgPrint("convHex2Ascii NULL inp channel", 4, 1, 1);
+    tf::msgPrint("convHex2Ascii NULL inp channel", tf::kBlankBefore, tf::To::Both);
     return;
   }
-  const RunSettings& settings = runSettings();
   checkRange(settings);
   input->attach(tf::openChannel(input->path, "r"));
   AsciiDump dump(output, settings);
@@ -216,12 +214,11 @@ void convHex2Ascii(tf::Channel* input, tf::Channel& output) {
   dump.finish();
 }
 
-void convMcs2Ascii(tf::Channel* input, tf::Channel& output) {
+void convMcs2Ascii(tf::Channel* input, tf::Channel& output, const ReadRange& settings) {
   if (input == nullptr) {
-    tf::msgPrint("convMcs2Ascii NULL inp channel", 4, 1, 1);
+    tf::msgPrint("convMcs2Ascii NULL inp channel", tf::kBlankBefore, tf::To::Both);
     return;
   }
-  const RunSettings& settings = runSettings();
   checkRange(settings);
   input->attach(tf::openChannel(input->path, "r"));
   AsciiDump dump(output, settings);

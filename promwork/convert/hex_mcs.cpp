@@ -119,7 +119,7 @@ void convHex2Mcs(tf::Channel* input, tf::Channel& output) {
   input->attach(tf::openChannel(input->path, "r"));
   tf::msgPrint(tf::strFormat("Converting HEX file [%s] to MCS format [%s]", input->path.c_str(),
                              output.path.c_str()),
-               4, 1, 1);
+               tf::kBlankBefore, tf::To::Both);
   McsWriter writer(output);
   McsRecord block = makeReadBlock();
   while (readHexBlock(*input, block) == 1) writer.put(blockBytes(block));
@@ -131,7 +131,7 @@ void convMcs2Hex(tf::Channel* input, tf::Channel& output) {
   input->attach(tf::openChannel(input->path, "r"));
   tf::msgPrint(tf::strFormat("Converting MCS file [%s] to HEX file [%s]", input->path.c_str(),
                              output.path.c_str()),
-               4, 1, 1);
+               tf::kBlankBefore, tf::To::Both);
   {
     // The queue holds back the last bytes read until the next ones arrive.
     RingBuffer queue(kQueueBytes);
@@ -157,7 +157,7 @@ void reformatHex(tf::Channel* input, tf::Channel& output) {
   input->attach(tf::openChannel(input->path, "r"));
   tf::msgPrint(tf::strFormat("Reformatting HEX file [%s] to new file [%s]", input->path.c_str(),
                              output.path.c_str()),
-               4, 1, 1);
+               tf::kBlankBefore, tf::To::Both);
   // Each line starts with its line break.
   tf::BlockWriter text(output);
   long n = 0;

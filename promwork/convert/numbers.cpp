@@ -7,7 +7,7 @@
 
 #include "common/block_writer.h"
 #include "common/charinput.h"
-#include "common/cmdline.h"
+#include "common/text.h"
 #include "common/format.h"
 #include "common/messages.h"
 #include "promwork/convert/text_out.h"
@@ -196,7 +196,7 @@ void convMcs2Dec(tf::Channel* input, tf::Channel& output) {
   openInput(*input);
   tf::msgPrint(tf::strFormat("Converting MCS file [%s] to unsigned byte file [%s]", input->path.c_str(),
                              output.path.c_str()),
-               4, 1, 1);
+               tf::kBlankBefore, tf::To::Both);
   std::int32_t bytes = 0;
   {
     tf::BlockWriter text(output);
@@ -212,8 +212,7 @@ void convMcs2Dec(tf::Channel* input, tf::Channel& output) {
       text.commit(p);
     }
   }
-  tf::msgPrint(tf::strFormat("MCS file [%s] has [%ld] bytes", input->path.c_str(), static_cast<long>(bytes)), 4, 1,
-               1);
+  tf::msgPrint(tf::strFormat("MCS file [%s] has [%ld] bytes", input->path.c_str(), static_cast<long>(bytes)), tf::kBlankBefore, tf::To::Both);
   tf::closeChannel(*input);
 }
 
@@ -222,7 +221,7 @@ void convMcs2Long(tf::Channel* input, tf::Channel& output, int numberFormat) {
   openInput(*input);
   tf::msgPrint(tf::strFormat("Converting MCS file [%s] to unsigned 32-bit hex file [%s]", input->path.c_str(),
                              output.path.c_str()),
-               20, 1, 1);
+               tf::kBlankAround, tf::To::Both);
   std::int32_t bytes = 0;
   std::int32_t words = 0;
   {
@@ -250,7 +249,7 @@ void convMcs2Long(tf::Channel* input, tf::Channel& output, int numberFormat) {
   }
   tf::msgPrint(tf::strFormat("MCS file [%s] has [%ld] words/[%ld] bytes", input->path.c_str(),
                              static_cast<long>(words), static_cast<long>(bytes)),
-               4, 1, 1);
+               tf::kBlankBefore, tf::To::Both);
   tf::closeChannel(*input);
 }
 
@@ -300,7 +299,7 @@ std::int32_t readLongBlock(tf::Channel& input, McsRecord& block, int numberForma
 void convDec2Mcs(tf::Channel* input, tf::Channel& output) {
   tf::checkNull(input, "convDec2Mcs");
   openInput(*input);
-  tf::msgPrint(tf::strFormat("Converting unsigned byte file [%s] to MCS format [%s]", input->path.c_str(), output.path.c_str()), 4, 1, 1);
+  tf::msgPrint(tf::strFormat("Converting unsigned byte file [%s] to MCS format [%s]", input->path.c_str(), output.path.c_str()), tf::kBlankBefore, tf::To::Both);
   McsWriter writer(output);
   McsRecord block = makeReadBlock();
   while (readDecBlock(*input, block) == 1) writer.put(blockBytes(block));
@@ -311,7 +310,7 @@ void convDec2Mcs(tf::Channel* input, tf::Channel& output) {
 void convLong2Mcs(tf::Channel* input, tf::Channel& output, int numberFormat) {
   tf::checkNull(input, "convLong2Mcs");
   openInput(*input);
-  tf::msgPrint(tf::strFormat("Converting unsigned 32-bit hex file [%s] to MCS file [%s]", input->path.c_str(), output.path.c_str()), 20, 1, 1);
+  tf::msgPrint(tf::strFormat("Converting unsigned 32-bit hex file [%s] to MCS file [%s]", input->path.c_str(), output.path.c_str()), tf::kBlankAround, tf::To::Both);
   McsWriter writer(output);
   McsRecord block = makeReadBlock();
   while (readLongBlock(*input, block, numberFormat) == 1) writer.put(blockBytes(block));

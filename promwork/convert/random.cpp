@@ -7,7 +7,6 @@
 #include "common/format.h"
 #include "common/messages.h"
 #include "promwork/mcs/writer.h"
-#include "promwork/settings.h"
 
 namespace promwork {
 
@@ -28,9 +27,8 @@ struct RandomGenerator {
 
 }  // namespace
 
-void genRandomMcs(tf::Channel* input, tf::Channel& output) {
+void genRandomMcs(tf::Channel* input, tf::Channel& output, std::int32_t kbits) {
   tf::checkNull(input, "genRandomMcs");
-  const std::int32_t kbits = runSettings().randomKbits;
   const std::int64_t byteCount = static_cast<std::int64_t>(kbits) * kBytesPerKbit;
   if (byteCount > std::numeric_limits<std::int32_t>::max() || byteCount < std::numeric_limits<std::int32_t>::min())
     tf::reportError(tf::strFormat("(promwork) random MCS file size [%ld] Kbits out of range (%ld to %ld)",
@@ -44,7 +42,7 @@ void genRandomMcs(tf::Channel* input, tf::Channel& output) {
   input->attach(tf::openChannel(input->path, "r"));
   tf::msgPrint(tf::strFormat("Generating [%s]: %ld-kbit MCS file with random data", output.path.c_str(),
                              static_cast<long>(kbits)),
-               20, 1, 1);
+               tf::kBlankAround, tf::To::Both);
   McsWriter writer(output);
   for (std::int32_t i = 0; i < bytes; ++i) {
     if (i % kReseedPeriod == 0) {

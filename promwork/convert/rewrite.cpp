@@ -7,7 +7,6 @@
 #include "promwork/mcs/bytestream.h"
 #include "promwork/mcs/record.h"
 #include "promwork/mcs/writer.h"
-#include "promwork/settings.h"
 
 namespace promwork {
 
@@ -114,7 +113,7 @@ void recalcMcsChecksums(tf::Channel* input, tf::Channel& output) {
   input->attach(tf::openChannel(input->path, "r"));
   tf::msgPrint(tf::strFormat("Verifying and recalculating checksum of records in MCS file [%s]",
                              input->path.c_str()),
-               4, 1, 1);
+               tf::kBlankBefore, tf::To::Both);
   McsRecord record;
   char line[kMaxRecordLine];
   bool endRecordSeen = false;
@@ -130,29 +129,28 @@ void recalcMcsChecksums(tf::Channel* input, tf::Channel& output) {
 
 void reverseMcsBytes(tf::Channel* input, tf::Channel& output) {
   input->attach(tf::openChannel(input->path, "r"));
-  tf::msgPrint(tf::strFormat("Reversing bytes in MCS file [%s]", input->path.c_str()), 4, 1, 1);
+  tf::msgPrint(tf::strFormat("Reversing bytes in MCS file [%s]", input->path.c_str()), tf::kBlankBefore, tf::To::Both);
   rewriteRecords(*input, output, reverseBits);
   tf::closeChannel(*input);
 }
 
-void rotateMcsBytes(tf::Channel* input, tf::Channel& output) {
-  int bits = runSettings().rotateBits;
+void rotateMcsBytes(tf::Channel* input, tf::Channel& output, int bits) {
   input->attach(tf::openChannel(input->path, "r"));
   tf::msgPrint(tf::strFormat("Left rotating bytes in MCS file [%s] by [%ld] bit positions",
                              input->path.c_str(), static_cast<long>(bits)),
-               4, 1, 1);
+               tf::kBlankBefore, tf::To::Both);
   rewriteRecords(*input, output, [bits](std::uint8_t byte) { return rotateLeft(byte, bits); });
   tf::closeChannel(*input);
   tf::closeOrStop(output);
   tf::reopenChannel(output, "r");
   tf::msgPrint(tf::strFormat("Searching for \"0010\" (LSB -> MSB) in rotated MCS file [%s]",
                              output.path.c_str()),
-               4, 1, 1);
+               tf::kBlankBefore, tf::To::Both);
   long long found = findPattern(output);
   if (found >= 0)
-    tf::msgPrint(tf::strFormat("- Pattern \"0010\" found around byte [%llX]", found), 4, 1, 1);
+    tf::msgPrint(tf::strFormat("- Pattern \"0010\" found around byte [%llX]", found), tf::kBlankBefore, tf::To::Both);
   else
-    tf::msgPrint("- Pattern \"0010\" not found", 4, 1, 1);
+    tf::msgPrint("- Pattern \"0010\" not found", tf::kBlankBefore, tf::To::Both);
   tf::closeChannel(output);
 }
 

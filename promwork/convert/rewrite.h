@@ -9,7 +9,7 @@ namespace promwork {
 
 void recalcMcsChecksums(tf::Channel* input, tf::Channel& output);
 void reverseMcsBytes(tf::Channel* input, tf::Channel& output);
-void rotateMcsBytes(tf::Channel* input, tf::Channel& output);
+void rotateMcsBytes(tf::Channel* input, tf::Channel& output, int bits);
 
 /// The byte with its bit order reversed (bit 0 <-> bit 7, ...).
 std::uint8_t reverseBits(std::uint8_t byte);

@@ -34,7 +34,7 @@ void settleChecksum(tf::Channel& channel, McsRecord& record, const RecordCheck& 
     tf::msgPrint(tf::strFormat("[Line %ld]: Checksum mismatch: Specified [%02X] != Computed [%02X]",
                                static_cast<long>(channel.line()), static_cast<unsigned>(record.checksum),
                                static_cast<unsigned>(check.computed)),
-                 20, 1, 1);
+                 tf::kBlankAround, tf::To::Both);
     record.checksum = check.computed;
   }
 }

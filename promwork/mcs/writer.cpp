@@ -31,7 +31,7 @@ constexpr std::uint32_t kLastRecordAddr = 0x100000000u - kDataRecordBytes;
 
 // Shows "Byte addr [..] hex" for a new 64 KiB page on the console's progress line.
 void showMcsPage(std::uint32_t byteAddr) {
-  tf::msgPrint(tf::strFormat("Byte addr [%010X] hex", byteAddr), 2, 1, 0);
+  tf::msgPrint(tf::strFormat("Byte addr [%010X] hex", byteAddr), tf::kProgress, tf::To::Console);
 }
 
 }  // namespace
@@ -122,7 +122,7 @@ void McsWriter::finish() {
   if (pending_ > 0) {
     if (notes_.lastAddress)
       tf::msgPrint(tf::strFormat("- max MCS byte addr [0x%08X]", byteAddr_ + static_cast<std::uint32_t>(pending_)),
-                   2, 1, 0);
+                   tf::kProgress, tf::To::Console);
     stepPage(notes_.lastPage);
     std::fill(buffer_.begin() + pending_, buffer_.end(), 0);
     writeRecordLine(*output_, static_cast<std::uint8_t>(pending_), static_cast<std::uint16_t>(byteAddr_),
@@ -130,7 +130,7 @@ void McsWriter::finish() {
   }
   writeMcsEof(output_);
   // Ends the progress line on the console (and a line in the log).
-  if (notes_.progressEnd) tf::msgPrint(" ", 4, 1, 1);
+  if (notes_.progressEnd) tf::msgPrint(" ", tf::kBlankBefore, tf::To::Both);
 }
 
 void McsWriter::restart(tf::Channel& output) {

@@ -9,12 +9,16 @@
 #include <vector>
 
 #include "e2e.h"
+#include "mcs_text.h"
 
 namespace {
 
+using e2e::bytes;
+using e2e::kErase;
 using e2e::maskDates;
+using mcs_text::asString;
+using mcs_text::iota;
 
-const std::string kErase = "\r" + std::string(79, ' ') + "\r";
 const std::string kBanner =
     "cfgpeek(tm) Version 1.01 - (c) the cfgpeek developers\nTolvan Bitstream Read Utility\n";
 const std::string kStart = "\nStart  : <DATE>\n";
@@ -109,17 +113,6 @@ std::string randomBytes(std::size_t n, unsigned seed) {
   return bytes;
 }
 
-std::string bytes(std::initializer_list<int> values) {
-  std::string out;
-  for (int v : values) out += static_cast<char>(v);
-  return out;
-}
-
-std::string iota(int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += static_cast<char>(i);
-  return out;
-}
 
 TEST(Forms, AllSizesMatchTheByteByByteForms) {
   // Sizes around the line widths, the 512-byte marker and the reading blocks.
@@ -177,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
         FormCase{"HexTwentyLetters", "ABCDEFGHIJKLMNOPQRST", {"-hex"},
                  "4142434445464748494A4B4C4D4E4F5051525354"},
         FormCase{"HexEmpty", "", {"-hex"}, ""},
-        FormCase{"CoeFortyBytes", iota(40), {"-coe"},
+        FormCase{"CoeFortyBytes", asString(iota(40)), {"-coe"},
                  coeHeader("o.txt", "a.bin") +
                      "\n0001,0203,0405,0607,0809,0A0B,0C0D,0E0F,"
                      "\n1011,1213,1415,1617,1819,1A1B,1C1D,1E1F,"
@@ -191,10 +184,10 @@ TEST(Forms, HexLinesHoldThirtyTwoBytes) {
   const std::string line1 = "000102030405060708090A0B0C0D0E0F101112131415161718191A1B1C1D1E1F";
   const std::string line2 = "202122232425262728292A2B2C2D2E2F303132333435363738393A3B3C3D3E3F";
   e2e::TempDir dir;
-  dir.write("a.bin", iota(64));
+  dir.write("a.bin", asString(iota(64)));
   ASSERT_EQ(cfgpeek(dir, {"-hex", "-i", "a.bin", "-o", "a.hex"}).status, 0);
   EXPECT_EQ(dir.read("a.hex"), line1 + "\n" + line2);
-  dir.write("b.bin", iota(65));
+  dir.write("b.bin", asString(iota(65)));
   ASSERT_EQ(cfgpeek(dir, {"-hex", "-i", "b.bin", "-o", "b.hex"}).status, 0);
   EXPECT_EQ(dir.read("b.hex"), line1 + "\n" + line2 + "\n40");
 }
@@ -218,7 +211,7 @@ TEST(Forms, OptionChoosesTheForm) {
   } cases[] = {{{}, 'd'},         {{"-hex"}, 'h'},         {{"-HEX"}, 'h'},
                {{"-coe"}, 'c'},   {{"-hex", "-coe"}, 'c'}, {{"-Coe", "-hex"}, 'c'}};
   e2e::TempDir dir;
-  std::string data = iota(50);
+  std::string data = asString(iota(50));
   dir.write("a.bin", data);
   for (const Case& c : cases) {
     std::vector<std::string> args = {"-d", "-i", "a.bin", "-o", "o.txt"};

@@ -7,6 +7,7 @@
 #include "common/cmdline.h"
 #include "common/messages.h"
 #include "common/run_context.h"
+#include "common/text.h"
 #include "e2e.h"
 #include "inprocess.h"
 #include "test_profiles.h"
@@ -16,7 +17,7 @@ namespace {
 using testing_profiles::bitsTool;
 using testing_profiles::codesTool;
 
-const std::string kErase = "\r" + std::string(79, ' ') + "\r";
+using e2e::kErase;
 
 TEST(CompareNoCase, ShorterFirstThenLetters) {
   EXPECT_LT(tf::compareNoCase("zz", "aaa"), 0);
@@ -68,7 +69,7 @@ TEST(MsgPrint, BitLayouts) {
     inproc::Session session(bitsTool());
     tf::RunContext& ctx = tf::runContext();
     ctx.log = session.outputChannel("log.txt");
-    tf::msgPrint("text", c.layout, 1, 1);
+    tf::msgPrint("text", c.layout, tf::To::Both);
     EXPECT_EQ(session.console(), c.console) << c.layout;
     EXPECT_EQ(session.outputText(*ctx.log), c.log) << c.layout;
   }
@@ -77,7 +78,7 @@ TEST(MsgPrint, BitLayouts) {
 TEST(MsgPrint, LongProgressTextIsNotPadded) {
   inproc::Session session(bitsTool());
   std::string text(80, 'x');
-  tf::msgPrint(text, 2, 1, 0);
+  tf::msgPrint(text, tf::kProgress, tf::To::Console);
   EXPECT_EQ(session.console(), "\r" + text);
 }
 
@@ -93,7 +94,7 @@ TEST(MsgPrint, CodeLayouts) {
     tf::RunContext& ctx = tf::runContext();
     ctx.consoleOn = 1;
     ctx.log = session.outputChannel("log.txt");
-    tf::msgPrint("text", c.layout, 1, 1);
+    tf::msgPrint("text", c.layout, tf::To::Both);
     EXPECT_EQ(session.console(), c.console) << c.layout;
     EXPECT_EQ(session.outputText(*ctx.log), c.log) << c.layout;
   }
@@ -101,9 +102,9 @@ TEST(MsgPrint, CodeLayouts) {
 
 TEST(MsgPrint, TextIsNeverAFormatAndConsoleCanBeOff) {
   inproc::Session session(bitsTool());
-  tf::msgPrint("100%s done %d", 16, 1, 0);
+  tf::msgPrint("100%s done %d", tf::kLine, tf::To::Console);
   tf::runContext().consoleOn = 0;
-  tf::msgPrint("hidden", 16, 1, 0);
+  tf::msgPrint("hidden", tf::kLine, tf::To::Console);
   EXPECT_EQ(session.console(), "100%s done %d\n");
 }
 
@@ -138,6 +139,15 @@ TEST(ErrPrint, StdoutStyleReportsEvenWhenConsoleIsOff) {
   EXPECT_EQ(session.console(), "");
   EXPECT_EQ(e2e::maskDates(session.outputText(*ctx.log)),
             "\nError  : bad thing\nNo channel open\nStop   : <DATE>\n\n \n");
+}
+
+TEST(FileReports, WarningGoesOnAndErrorStops) {
+  inproc::Session session(bitsTool());
+  tf::warnFile(tf::FileProblem::CannotOpen, "a.mcs");
+  int status = session.stopStatus([] { tf::stopOnFileError(tf::FileProblem::MissingName, "OutFile"); });
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(e2e::maskDates(session.console()),
+            "(tool) cannot open [a.mcs]\nmissing [OutFile] filename\n*** Program stopped at <DATE>\n\n");
 }
 
 TEST(ErrPrint, StdoutStyleNoteAndLocation) {

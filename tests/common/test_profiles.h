@@ -1,32 +1,20 @@
 // Tool profiles for exercising the framework on its own.
 #pragma once
 
+#include "common/messages.h"
 #include "common/run_context.h"
+#include "promwork/run.h"
 
 namespace testing_profiles {
 
+// promwork's profile (without its hooks) under another name.
 inline const tf::ToolProfile& bitsTool() {
   static const tf::ToolProfile p = [] {
-    tf::ToolProfile t{};
+    tf::ToolProfile t = promwork::kProfileWithoutHooks;
     t.name = "tool";
     t.mark = "tool(tm)";
     t.version = "Version 9";
     t.title = "Test Tool";
-    t.layout = tf::LayoutStyle::Bits;
-    t.report = tf::ReportStyle::ConsoleStopLine;
-    t.plainLine = 16;
-    t.consoleOnAtStart = true;
-    t.consoleOnWhenXoptOdd = 0;
-    t.warningLevel = 100;
-    t.errorLevel = 101;
-    t.nullFormat = "Null [%s]";
-    t.overwritePrompt = "=> Overwrite [%s] or Exit (o/e) ? ";
-    t.writeModeNoAsk = "w";
-    t.wIsOverwriteOption = true;
-    t.xoptMissing = "%s: specify option(s)";
-    t.usageMissing = "==> missing input or output file";
-    t.usageStray = "==> unknown option [%s]";
-    t.usageStatus = 0;
     return t;
   }();
   return p;
@@ -37,8 +25,9 @@ inline const tf::ToolProfile& codesTool() {
     tf::ToolProfile t = bitsTool();
     t.layout = tf::LayoutStyle::Codes;
     t.report = tf::ReportStyle::StdoutStamp;
-    t.plainLine = 12;
+    t.plainLine = tf::kCodeLine;
     t.consoleOnAtStart = false;
+    t.noteLevel = 20;
     t.warningLevel = 21;
     t.errorLevel = 22;
     t.nullFormat = "Null Ptr [%s]";

@@ -126,7 +126,7 @@ void layOut(const e2e::TempDir& dir) {
   fs::copy(fs::path(SOURCE_DIR) / "examples", dir / "examples", fs::copy_options::recursive);
   fs::create_directory(dir / "build");
   fs::create_symlink(e2e::promworkBin(), dir / "build" / "promwork");
-  if (!e2e::cfgpeekBin().empty()) fs::create_symlink(e2e::cfgpeekBin(), dir / "build" / "cfgpeek");
+  fs::create_symlink(e2e::cfgpeekBin(), dir / "build" / "cfgpeek");
 }
 
 e2e::RunResult runShell(const e2e::TempDir& dir, const std::string& command) {
@@ -156,10 +156,8 @@ TEST(DocExamples, Readme) {
 }
 
 TEST(DocExamples, ManualPages) {
-  for (const char* page : {"man/promwork.1", "man/cfgpeek.1"}) {
-    if (std::string(page) == "man/cfgpeek.1" && e2e::cfgpeekBin().empty()) continue;
+  for (const char* page : {"man/promwork.1", "man/cfgpeek.1"})
     checkAll(page, manExamples(e2e::readFile(fs::path(SOURCE_DIR) / page)));
-  }
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "common/cmdline.h"
+#include "common/text.h"
 #include "fuzz_support.h"
 
 namespace fuzzing {

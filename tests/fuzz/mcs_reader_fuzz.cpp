@@ -10,7 +10,7 @@
 #include "fuzz_support.h"
 #include "promwork/mcs/bytestream.h"
 #include "promwork/mcs/record.h"
-#include "promwork/options.h"
+#include "promwork/run.h"
 #include "promwork/settings.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "common/charinput.h"
 #include "common/run_context.h"
 #include "fuzz_support.h"
-#include "promwork/options.h"
+#include "promwork/run.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzzing::quietStreams();

@@ -4,17 +4,17 @@
 #include <random>
 #include <string>
 
-#include "assemble_helpers.h"
+#include "promwork_run.h"
 #include "inprocess.h"
 #include "promwork/assemble/bitcount.h"
 #include "promwork/mcs/bytestream.h"
-#include "promwork/options.h"
+#include "promwork/run.h"
 
 namespace {
 
-using assemble_test::Bytes;
-using assemble_test::logBody;
-using assemble_test::promwork;
+using mcs_text::Bytes;
+using promwork_run::logBody;
+using promwork_run::runPromworkLogged;
 using promwork::CfgBitTally;
 
 CfgBitTally tallyOf(const Bytes& bytes) {
@@ -76,33 +76,13 @@ TEST(CfgBitWalk, MatchesTheBitByBitWalk) {
   }
 }
 
-TEST(GetMcsBytes, HandsOutTheRestOfARecordWithItsAddress) {
-  inproc::Session session(promwork::promworkProfile());
-  std::string text = mcs_text::record(0, 0x10, {1, 2, 3}) + "\n" + mcs_text::record(0, 0x40, {4, 5}) + "\n" +
-                     mcs_text::record(1, 0, {}) + "\n" + mcs_text::record(0, 0, {6}) + "\n";
-  tf::ChannelPtr input = session.inputChannel(text, "in.mcs");
-  std::uint8_t first = 0;
-  ASSERT_EQ(promwork::getMcsByte(*input, first), 1);
-  EXPECT_EQ(first, 1);
-  const std::uint8_t* bytes = nullptr;
-  ASSERT_EQ(promwork::getMcsBytes(*input, bytes), 2);
-  EXPECT_EQ(bytes[0], 2);
-  EXPECT_EQ(bytes[1], 3);
-  EXPECT_EQ(promwork::mcsByteStream()->absAddress, 0x12);
-  ASSERT_EQ(promwork::getMcsBytes(*input, bytes), 2);
-  EXPECT_EQ(bytes[0], 4);
-  EXPECT_EQ(promwork::mcsByteStream()->absAddress, 0x41);
-  EXPECT_EQ(promwork::getMcsBytes(*input, bytes), 0);  // the end-of-file record
-  EXPECT_EQ(promwork::getMcsBytes(*input, bytes), 0);
-}
-
 const std::string kFiveBytes = mcs_text::image({0x00, 0xFF, 0x7F, 0xFF, 0xFF});
 
 TEST(BitCount, DataAndBitstream) {
   e2e::TempDir dir;
   dir.write("c.mcs", kFiveBytes);
   dir.write("other.mcs", mcs_text::image({0x00, 0x00}));
-  e2e::RunResult run = promwork(dir, {"-15", "data", "-i", "c.mcs", "other.mcs", "-o", "o.txt"});
+  e2e::RunResult run = runPromworkLogged(dir, {"-15", "data", "-i", "c.mcs", "other.mcs", "-o", "o.txt"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(logBody(dir),
             "\nCounting number of 0s and 1s in MCS file [c.mcs] (MCS = data)\n"
@@ -113,7 +93,7 @@ TEST(BitCount, DataAndBitstream) {
   EXPECT_EQ(dir.read("o.txt"), "");
   EXPECT_NE(run.err.find("\n  - Number of 1 bits :           31"), std::string::npos);
 
-  run = promwork(dir, {"-15", "CFG", "-i", "c.mcs", "-o", "o.txt"});
+  run = runPromworkLogged(dir, {"-15", "CFG", "-i", "c.mcs", "-o", "o.txt"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(logBody(dir),
             "\nCounting number of 0s and 1s in MCS file [c.mcs] (MCS = bitstream)\n"
@@ -145,7 +125,7 @@ TEST(BitCount, NothingToDivideBy) {
   for (const Case& c : cases) {
     e2e::TempDir dir;
     dir.write("c.mcs", c.mcs);
-    EXPECT_EQ(promwork(dir, {"-15", c.kind, "-i", "c.mcs", "-o", "o.txt"}).status, 0);
+    EXPECT_EQ(runPromworkLogged(dir, {"-15", c.kind, "-i", "c.mcs", "-o", "o.txt"}).status, 0);
     std::string log = logBody(dir);
     EXPECT_EQ(log.substr(log.find(")\n") + 2), c.summary) << c.kind;
   }
@@ -170,11 +150,11 @@ TEST(BitCount, RefusesMoreBytesThanItsBitCountsHold) {
 TEST(BitCount, BadInputStops) {
   e2e::TempDir dir;
   dir.write("bad.mcs", "hello\n");
-  e2e::RunResult run = promwork(dir, {"-15", "data", "-i", "bad.mcs", "-o", "o.txt"});
+  e2e::RunResult run = runPromworkLogged(dir, {"-15", "data", "-i", "bad.mcs", "-o", "o.txt"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(logBody(dir), "\nCounting number of 0s and 1s in MCS file [bad.mcs] (MCS = data)\n"
                           "Error  : Invalid char [hello]; may not be an MCS file\n[bad.mcs: line 2]:[hello]\n" +
-                              assemble_test::kStopped);
+                              promwork_run::kStopped);
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ using promwork_run::kBanner;
 using promwork_run::kElapsed;
 using promwork_run::kStart;
 using promwork_run::kStopped;
-using promwork_run::promwork;
+using promwork_run::runPromwork;
 
 using e2e::maskDates;
 
@@ -38,7 +38,7 @@ TEST_P(Cli, ConsoleAndStatus) {
   e2e::TempDir dir;
   dir.write("a.mcs", kSmall);
   dir.write("b.mcs", kGap);
-  e2e::RunResult run = promwork(dir, c.args, c.stdinText);
+  e2e::RunResult run = runPromwork(dir, c.args, c.stdinText);
   EXPECT_EQ(run.status, c.status);
   EXPECT_EQ(maskDates(run.err), c.console);
   EXPECT_EQ(run.out, "");
@@ -100,7 +100,7 @@ std::string usageScreen(const std::string& reason) {
 
 TEST(Usage, FortyNineLinesTwoPausesStatusZero) {
   e2e::TempDir dir;
-  e2e::RunResult run = promwork(dir, {}, "first\n\n");
+  e2e::RunResult run = runPromwork(dir, {}, "first\n\n");
   EXPECT_EQ(run.status, 0);
   const std::string pause = "\n-==< Press ENTER to continue >==-";
   std::size_t first = run.err.find(pause);
@@ -121,7 +121,7 @@ TEST(Usage, FortyNineLinesTwoPausesStatusZero) {
 TEST(Usage, StrayWordIsNamedAndUsageGoesToTheLog) {
   e2e::TempDir dir;
   dir.write("a.mcs", kSmall);
-  e2e::RunResult run = promwork(dir, {"-l", "log.txt", "-i", "a.mcs", "-o", "o.txt", "stray"});
+  e2e::RunResult run = runPromwork(dir, {"-l", "log.txt", "-i", "a.mcs", "-o", "o.txt", "stray"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err.rfind(usageScreen("==> unknown option [stray]"), 0), 0u);
   std::string log = dir.read("log.txt");
@@ -139,7 +139,7 @@ TEST(Overwrite, QuestionAnswers) {
     e2e::TempDir dir;
     dir.write("a.mcs", kSmall);
     dir.write("o.txt", "precious");
-    e2e::RunResult run = promwork(dir, {"-bytecount", "-i", "a.mcs", "-o", "o.txt"}, c.answers);
+    e2e::RunResult run = runPromwork(dir, {"-bytecount", "-i", "a.mcs", "-o", "o.txt"}, c.answers);
     EXPECT_EQ(run.status, c.status) << c.answers;
     EXPECT_EQ(run.err.rfind("\n=> Overwrite [o.txt] or Exit (o/e) ? ", 0), 0u) << c.answers;
     EXPECT_EQ(dir.read("o.txt") == "precious", !c.replaced) << c.answers;
@@ -151,10 +151,10 @@ TEST(Overwrite, DashDSkipsTheQuestionOnlyAfterIt) {
   dir.write("a.mcs", kSmall);
   dir.write("o.txt", "old");
   dir.write("l.txt", "old");
-  e2e::RunResult run = promwork(dir, {"-bytecount", "-i", "a.mcs", "-w", "-o", "o.txt", "-l", "l.txt"});
+  e2e::RunResult run = runPromwork(dir, {"-bytecount", "-i", "a.mcs", "-w", "-o", "o.txt", "-l", "l.txt"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err.find("Overwrite"), std::string::npos);
-  run = promwork(dir, {"-bytecount", "-i", "a.mcs", "-o", "o.txt", "-d"}, "e\n");
+  run = runPromwork(dir, {"-bytecount", "-i", "a.mcs", "-o", "o.txt", "-d"}, "e\n");
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("Overwrite [o.txt]"), std::string::npos);
 }
@@ -165,7 +165,7 @@ TEST(ByteCount, ReportFileConsoleAndLog) {
   dir.write("b.mcs", kGap);
   dir.write("e.mcs", ":00000001FF\n");
   e2e::RunResult run =
-      promwork(dir, {"-bytecount", "-i", "a.mcs", "b.mcs", "e.mcs", "-o", "counts.txt", "-l", "run.log"});
+      runPromwork(dir, {"-bytecount", "-i", "a.mcs", "b.mcs", "e.mcs", "-o", "counts.txt", "-l", "run.log"});
   EXPECT_EQ(run.status, 0);
   const std::string lines =
       "==> MCS file   1 [a.mcs] has [16] bytes (128 bits)\n"
@@ -181,7 +181,7 @@ TEST(ByteCount, ReportFileConsoleAndLog) {
 TEST(ByteCount, ConsoleOffStillLogsEverything) {
   e2e::TempDir dir;
   dir.write("a.mcs", kSmall);
-  e2e::RunResult run = promwork(dir, {"-xopt", "1", "-bytecount", "-i", "a.mcs", "-o", "c.txt", "-l", "1.log", "-l", "2.log"});
+  e2e::RunResult run = runPromwork(dir, {"-xopt", "1", "-bytecount", "-i", "a.mcs", "-o", "c.txt", "-l", "1.log", "-l", "2.log"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(dir.read("1.log"), "");
@@ -192,7 +192,7 @@ TEST(ByteCount, ErrorsStopWithPositionAndKeepEarlierLines) {
   e2e::TempDir dir;
   dir.write("a.mcs", kSmall);
   dir.write("bad.mcs", ":10000000000102030405060708090A0B0C0D0E0F78\n:00000006FA\n");
-  e2e::RunResult run = promwork(dir, {"-bytecount", "-i", "a.mcs", "bad.mcs", "-o", "c.txt"});
+  e2e::RunResult run = runPromwork(dir, {"-bytecount", "-i", "a.mcs", "bad.mcs", "-o", "c.txt"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(maskDates(run.err), kStart + "==> MCS file   1 [a.mcs] has [16] bytes (128 bits)\n" +
                                     "Error  : Invalid record type [6]\n[bad.mcs: line 2]:[:]\n" + kStopped);
@@ -204,33 +204,31 @@ TEST(ByteCount, ErrorsStopWithPositionAndKeepEarlierLines) {
 TEST(ByteCount, ChecksumMismatchAndItsSwitch) {
   e2e::TempDir dir;
   dir.write("m.mcs", ":0100000001FF\n:00000001FF\n");
-  e2e::RunResult run = promwork(dir, {"-bytecount", "-i", "m.mcs", "-o", "c.txt"});
+  e2e::RunResult run = runPromwork(dir, {"-bytecount", "-i", "m.mcs", "-o", "c.txt"});
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.err.find("\n\n[Line 1]: Checksum mismatch: Specified [FF] != Computed [FE]\n"), std::string::npos);
-  run = promwork(dir, {"-d", "-nochecksumtest", "-bytecount", "-i", "m.mcs", "-o", "c.txt"});
+  run = runPromwork(dir, {"-d", "-nochecksumtest", "-bytecount", "-i", "m.mcs", "-o", "c.txt"});
   EXPECT_EQ(run.err.find("Checksum"), std::string::npos);
 }
 
-TEST(Output, WriteFailureIsAnError) {
-  e2e::TempDir dir;
-  dir.write("a.mcs", kSmall);
-  e2e::RunResult run = promwork(dir, {"-d", "-bytecount", "-i", "a.mcs", "-o", "/dev/full"});
-  EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.err.find("(promwork) cannot write [/dev/full]"), std::string::npos);
-}
-
-TEST(Output, LogWriteFailureIsAnError) {
-  e2e::TempDir dir;
-  dir.write("a.mcs", kSmall);
-  e2e::RunResult run = promwork(dir, {"-d", "-bytecount", "-i", "a.mcs", "-o", "c.txt", "-l", "/dev/full"});
-  EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.err.find("(promwork) cannot write [/dev/full]"), std::string::npos);
+TEST(Output, WriteFailureOfTheOutputOrTheLogIsAnError) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"-d", "-bytecount", "-i", "a.mcs", "-o", "/dev/full"},
+      {"-d", "-bytecount", "-i", "a.mcs", "-o", "c.txt", "-l", "/dev/full"},
+  };
+  for (const std::vector<std::string>& args : cases) {
+    e2e::TempDir dir;
+    dir.write("a.mcs", kSmall);
+    e2e::RunResult run = runPromwork(dir, args);
+    EXPECT_EQ(run.status, 1) << args.back();
+    EXPECT_NE(run.err.find("(promwork) cannot write [/dev/full]"), std::string::npos) << args.back();
+  }
 }
 
 TEST(ByteCount, CountBeyondTheSigned32BitRangeIsRefused) {
   e2e::TempDir dir;
   dir.write("big.mcs", ":020000047FFF7C\n:10FFF000000102030405060708090A0B0C0D0E0F80\n:10000000000102030405060708090A0B0C0D0E0F78\n");
-  e2e::RunResult run = promwork(dir, {"-bytecount", "-i", "big.mcs", "-o", "c.txt"});
+  e2e::RunResult run = runPromwork(dir, {"-bytecount", "-i", "big.mcs", "-o", "c.txt"});
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("(promwork) [big.mcs] holds more than 2147483647 bytes"), std::string::npos) << run.err;
 }
@@ -238,7 +236,7 @@ TEST(ByteCount, CountBeyondTheSigned32BitRangeIsRefused) {
 TEST(Input, DirectoryIsNotAnEmptyFile) {
   e2e::TempDir dir;
   std::filesystem::create_directory(dir / "sub");
-  e2e::RunResult run = promwork(dir, {"-bytecount", "-i", "sub", "-o", "c.txt"});
+  e2e::RunResult run = runPromwork(dir, {"-bytecount", "-i", "sub", "-o", "c.txt"});
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("(promwork) cannot read [sub]"), std::string::npos);
 }
@@ -285,7 +283,7 @@ TEST(Files, NamedTwiceAreRefusedBeforeAnyIsTouched) {
 TEST(ByteCount, BitsOfAHighAddressDoNotWrap) {
   e2e::TempDir dir;
   dir.write("high.mcs", ":0200000460009A\n:0100000055AA\n:00000001FF\n");
-  e2e::RunResult run = promwork(dir, {"-bytecount", "-i", "high.mcs", "-o", "c.txt"});
+  e2e::RunResult run = runPromwork(dir, {"-bytecount", "-i", "high.mcs", "-o", "c.txt"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(dir.read("c.txt"), "promwork(tm) Tolvan MCS/HEX Byte Data Utility\n"
                                "==> MCS file   1 [high.mcs] has [1610612737] bytes (12884901896 bits)\n");

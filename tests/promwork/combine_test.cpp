@@ -4,18 +4,18 @@
 #include <string>
 #include <vector>
 
-#include "assemble_helpers.h"
+#include "promwork_run.h"
 #include "promwork/assemble/combine.h"
 
 namespace {
 
-using assemble_test::asString;
-using assemble_test::Bytes;
-using assemble_test::concat;
-using assemble_test::logBody;
-using assemble_test::pattern;
-using assemble_test::promwork;
-using assemble_test::slice;
+using mcs_text::asString;
+using mcs_text::Bytes;
+using promwork_run::concat;
+using promwork_run::logBody;
+using promwork_run::pattern;
+using promwork_run::runPromworkLogged;
+using promwork_run::slice;
 using mcs_text::record;
 
 const std::string kStartRecord = ":020000020000FC\n";
@@ -55,7 +55,7 @@ TEST(OverflowFileName, NumberGoesBeforeTheExtension) {
 }
 
 TEST_F(Combine, PacksFilesOneAfterTheOther) {
-  e2e::RunResult run = promwork(dir, {"-16", "-i", "a.mcs", "b.mcs", "-o", "out.mcs"});
+  e2e::RunResult run = runPromworkLogged(dir, {"-16", "-i", "a.mcs", "b.mcs", "-o", "out.mcs"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(dir.read("out.mcs"), mcs_text::image(concat(kA, kB)));
   EXPECT_EQ(logBody(dir),
@@ -72,7 +72,7 @@ TEST_F(Combine, PacksFilesOneAfterTheOther) {
 }
 
 TEST_F(Combine, DataAddressesLeaveOutGapRecords) {
-  e2e::RunResult run = promwork(dir, {"-16", "-usedataaddr", "-i", "a.mcs", "b.mcs", "-o", "out.mcs"});
+  e2e::RunResult run = runPromworkLogged(dir, {"-16", "-usedataaddr", "-i", "a.mcs", "b.mcs", "-o", "out.mcs"});
   EXPECT_EQ(run.status, 0);
   const Bytes ff(28, 0xFF);
   EXPECT_EQ(dir.read("out.mcs"), kStartRecord + line(0x00, slice(kA, 0, 32)) + line(0x20, slice(kA, 32, 64)) +
@@ -93,20 +93,20 @@ TEST_F(Combine, DataAddressesLeaveOutGapRecords) {
 }
 
 TEST_F(Combine, PadFFWritesEveryGapRecord) {
-  e2e::RunResult run = promwork(dir, {"-16", "-usedataaddr", "-padFF", "-i", "a.mcs", "b.mcs", "-o", "out.mcs"});
+  e2e::RunResult run = runPromworkLogged(dir, {"-16", "-usedataaddr", "-padFF", "-i", "a.mcs", "b.mcs", "-o", "out.mcs"});
   EXPECT_EQ(run.status, 0);
   Bytes image = concat(concat(kA, Bytes(4096, 0xFF)), kB);
   EXPECT_EQ(dir.read("out.mcs"), mcs_text::image(image));
   EXPECT_NE(logBody(dir).find("   * added [4096] 0xFF bytes at addr range [0x00000000 : 0x00000FFF]\n"),
             std::string::npos);
-  run = promwork(dir, {"-16", "-usedataaddr", "-padFF", "-noaddrgapwarning", "-i", "a.mcs", "b.mcs", "-o", "o2.mcs"});
+  run = runPromworkLogged(dir, {"-16", "-usedataaddr", "-padFF", "-noaddrgapwarning", "-i", "a.mcs", "b.mcs", "-o", "o2.mcs"});
   EXPECT_EQ(dir.read("o2.mcs"), dir.read("out.mcs"));
   EXPECT_EQ(logBody(dir).find("   * "), std::string::npos);
 }
 
 TEST_F(Combine, SegmentAddressesRelocate) {
   e2e::RunResult run =
-      promwork(dir, {"-16", "-usedataaddr", "-segaddr", "0", "0x2000", "-i", "a.mcs", "b.mcs", "-o", "out.mcs"});
+      runPromworkLogged(dir, {"-16", "-usedataaddr", "-segaddr", "0", "0x2000", "-i", "a.mcs", "b.mcs", "-o", "out.mcs"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(logBody(dir),
             "\nCombining [2] MCS files\n"
@@ -127,7 +127,7 @@ TEST_F(Combine, SegmentAddressesRelocate) {
 
 TEST_F(Combine, SegmentAddressBelowPlacedDataFails) {
   dir.write("c.mcs", mcs_text::image(kA));
-  e2e::RunResult run = promwork(dir, {"-16", "-segaddr", "0", "0x20", "0x40", "-i", "a.mcs", "b.mcs", "c.mcs", "-o", "out.mcs"});
+  e2e::RunResult run = runPromworkLogged(dir, {"-16", "-segaddr", "0", "0x20", "0x40", "-i", "a.mcs", "b.mcs", "c.mcs", "-o", "out.mcs"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(logBody(dir),
             "\nCombining [3] MCS files\n"
@@ -146,7 +146,7 @@ TEST_F(Combine, SegmentAddressBelowPlacedDataFails) {
 
 TEST_F(Combine, DataAddressGoingBackFails) {
   dir.write("back.mcs", record(0, 0x100, pattern(16)) + "\n" + record(0, 0x80, pattern(16)) + "\n" + kEof);
-  e2e::RunResult run = promwork(dir, {"-16", "-usedataaddr", "-i", "back.mcs", "a.mcs", "-o", "out.mcs"});
+  e2e::RunResult run = runPromworkLogged(dir, {"-16", "-usedataaddr", "-i", "back.mcs", "a.mcs", "-o", "out.mcs"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(logBody(dir),
             "\nCombining [2] MCS files\n"
@@ -166,7 +166,7 @@ TEST_F(Combine, DataAddressGoingBackFails) {
 TEST_F(Combine, DataAtNegativeAddressesFails) {
   // 0x80000000 and above count as negative, below every expected address.
   dir.write("high.mcs", record(4, 0, {0x80, 0x00}) + "\n" + record(0, 0, pattern(16)) + "\n" + kEof);
-  e2e::RunResult run = promwork(dir, {"-16", "-usedataaddr", "-i", "a.mcs", "high.mcs", "-o", "out.mcs"});
+  e2e::RunResult run = runPromworkLogged(dir, {"-16", "-usedataaddr", "-i", "a.mcs", "high.mcs", "-o", "out.mcs"});
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(logBody(dir).find("(!)-> Error: [high.mcs] addr + specified offset [0x0] invalid\n"), std::string::npos);
   EXPECT_EQ(dir.read("out.mcs"), mcs_text::image(kA));
@@ -174,7 +174,7 @@ TEST_F(Combine, DataAtNegativeAddressesFails) {
 
 TEST_F(Combine, GapOverWholePagesKeepsItsPageRecords) {
   dir.write("far.mcs", mcs_text::image(pattern(16), 0x30000));
-  e2e::RunResult run = promwork(dir, {"-16", "-usedataaddr", "-i", "a.mcs", "far.mcs", "-o", "out.mcs"});
+  e2e::RunResult run = runPromworkLogged(dir, {"-16", "-usedataaddr", "-i", "a.mcs", "far.mcs", "-o", "out.mcs"});
   EXPECT_EQ(run.status, 0);
   // far's bytes land at 100 + 0x30000 = 0x30064.
   EXPECT_EQ(dir.read("out.mcs"),
@@ -185,7 +185,7 @@ TEST_F(Combine, GapOverWholePagesKeepsItsPageRecords) {
 }
 
 TEST_F(Combine, SingleFileNeedsAPartitionSize) {
-  e2e::RunResult run = promwork(dir, {"-16", "-i", "a.mcs", "-o", "out.mcs"});
+  e2e::RunResult run = runPromworkLogged(dir, {"-16", "-i", "a.mcs", "-o", "out.mcs"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(logBody(dir), "\nCombining [1] MCS files\n- no partition size specified for single MCS file [a.mcs]\n");
   EXPECT_EQ(dir.read("out.mcs"), "");
@@ -193,7 +193,7 @@ TEST_F(Combine, SingleFileNeedsAPartitionSize) {
 
 TEST_F(Combine, OddLastRecordIsNotPadded) {
   dir.write("odd.mcs", mcs_text::image(pattern(33)));
-  EXPECT_EQ(promwork(dir, {"-16", "-i", "odd.mcs", "odd.mcs", "-o", "out.mcs"}).status, 0);
+  EXPECT_EQ(runPromworkLogged(dir, {"-16", "-i", "odd.mcs", "odd.mcs", "-o", "out.mcs"}).status, 0);
   EXPECT_EQ(dir.read("out.mcs"),
             kStartRecord + line(0, slice(pattern(33), 0, 32)) +
                 line(0x20, concat(slice(pattern(33), 32, 33), slice(pattern(33), 0, 31))) +
@@ -210,7 +210,7 @@ struct Partition : Combine {
 TEST_F(Partition, OverflowAtThePageBoundary) {
   dir.write("p.mcs", mcs_text::image(slice(data, 0, 98304)));
   dir.write("out_0001.mcs", "an old file, replaced without a question");
-  e2e::RunResult run = promwork(dir, {"-16", "-s", "512", "-i", "p.mcs", "-o", "out.mcs"});
+  e2e::RunResult run = runPromworkLogged(dir, {"-16", "-s", "512", "-i", "p.mcs", "-o", "out.mcs"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err.find("Overwrite"), std::string::npos);
   EXPECT_EQ(dir.read("out.mcs"), mcs_text::image(slice(data, 0, 65536)));
@@ -232,7 +232,7 @@ TEST_F(Partition, OverflowAtThePageBoundary) {
 
 TEST_F(Partition, SizesBelowAPageTakeEffectAtTheNextPage) {
   dir.write("p.mcs", mcs_text::image(slice(data, 0, 98304)));
-  EXPECT_EQ(promwork(dir, {"-16", "-s", "100", "-i", "p.mcs", "-o", "out.mcs"}).status, 0);
+  EXPECT_EQ(runPromworkLogged(dir, {"-16", "-s", "100", "-i", "p.mcs", "-o", "out.mcs"}).status, 0);
   EXPECT_EQ(dir.read("out.mcs"), mcs_text::image(slice(data, 0, 65536)));
   EXPECT_NE(logBody(dir).find("   => [102400] bit limit reached; overflow to [out_0001.mcs]\n"), std::string::npos);
 }
@@ -240,7 +240,7 @@ TEST_F(Partition, SizesBelowAPageTakeEffectAtTheNextPage) {
 TEST_F(Partition, SizesAreTakenInTurnAndTheLastOneRepeats) {
   dir.write("p1.mcs", mcs_text::image(slice(data, 0, 100000)));
   dir.write("p2.mcs", mcs_text::image(slice(data, 100000, 262144), 0x5000));
-  e2e::RunResult run = promwork(dir, {"-16", "-s", "512", "1024", "-i", "p1.mcs", "p2.mcs", "-o", "out.mcs"});
+  e2e::RunResult run = runPromworkLogged(dir, {"-16", "-s", "512", "1024", "-i", "p1.mcs", "p2.mcs", "-o", "out.mcs"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(dir.read("out.mcs"), mcs_text::image(slice(data, 0, 65536)));
   EXPECT_EQ(dir.read("out_0001.mcs"), overflowText(slice(data, 65536, 196608)));
@@ -265,7 +265,7 @@ TEST_F(Partition, GapPagesArePartitionedToo) {
   // a, a gap of two pages, then far's bytes, in PROMs of one page: the
   // middle PROM holds nothing but gap.
   dir.write("far.mcs", mcs_text::image(pattern(16), 0x20000));
-  e2e::RunResult run = promwork(dir, {"-16", "-usedataaddr", "-s", "512", "-i", "a.mcs", "far.mcs", "-o", "out.mcs"});
+  e2e::RunResult run = runPromworkLogged(dir, {"-16", "-usedataaddr", "-s", "512", "-i", "a.mcs", "far.mcs", "-o", "out.mcs"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(dir.read("out.mcs"), kStartRecord + line(0x00, slice(kA, 0, 32)) + line(0x20, slice(kA, 32, 64)) +
                                      line(0x40, slice(kA, 64, 96)) +
@@ -278,12 +278,12 @@ TEST_F(Partition, OverflowFileMustNotReplaceAnInput) {
   const std::string input = mcs_text::image(slice(data, 0, 98304));
   for (const char* output : {"out.mcs", "./out.mcs"}) {
     dir.write("out_0001.mcs", input);
-    e2e::RunResult run = promwork(dir, {"-16", "-s", "512", "-i", "out_0001.mcs", "-o", output});
+    e2e::RunResult run = runPromworkLogged(dir, {"-16", "-s", "512", "-i", "out_0001.mcs", "-o", output});
     EXPECT_EQ(run.status, 1) << output;
     std::string name = std::string(output) == "out.mcs" ? "out_0001.mcs" : "./out_0001.mcs";
     std::string log = logBody(dir);
     EXPECT_NE(log.find("   => [524288] bit limit reached; overflow to [" + name + "]\n(promwork) Overflow file [" +
-                       name + "] is an input file; not replaced\n" + assemble_test::kStopped),
+                       name + "] is an input file; not replaced\n" + promwork_run::kStopped),
               std::string::npos)
         << log;
     EXPECT_EQ(dir.read("out_0001.mcs"), input) << output;
@@ -299,7 +299,7 @@ TEST_F(Partition, OverflowFileMustNotReplaceTheLog) {
   const std::string log = e2e::maskDates(dir.read("out_0001.mcs"));
   const std::string end = "   => [524288] bit limit reached; overflow to [out_0001.mcs]\n"
                           "(promwork) Overflow file [out_0001.mcs] is the log file; not replaced\n" +
-                          assemble_test::kStopped;
+                          promwork_run::kStopped;
   ASSERT_GE(log.size(), end.size());
   EXPECT_EQ(log.substr(log.size() - end.size()), end);
   EXPECT_EQ(dir.read("out.mcs"), mcs_text::image(slice(data, 0, 65536)));
@@ -313,23 +313,23 @@ TEST_F(Combine, PromSizesBeyond32BitsAreRefused) {
   for (const Case& c : cases) {
     std::vector<std::string> args = {"-16", "-i", "a.mcs", "b.mcs", "-o", "out.mcs", "-s"};
     args.insert(args.end(), c.sizes.begin(), c.sizes.end());
-    e2e::RunResult run = promwork(dir, args);
+    e2e::RunResult run = runPromworkLogged(dir, args);
     EXPECT_EQ(run.status, 1) << c.shown;
     std::string log = logBody(dir);
     EXPECT_NE(log.find("(promwork) PROM size [" + std::string(c.shown) +
-                       "] Kbits is out of range; sizes up to 16777215 Kbits are supported\n" + assemble_test::kStopped),
+                       "] Kbits is out of range; sizes up to 16777215 Kbits are supported\n" + promwork_run::kStopped),
               std::string::npos)
         << log;
     EXPECT_EQ(dir.read("out.mcs"), "") << c.shown;
   }
-  EXPECT_EQ(promwork(dir, {"-16", "-s", "16777215", "-i", "a.mcs", "b.mcs", "-o", "out.mcs"}).status, 0);
+  EXPECT_EQ(runPromworkLogged(dir, {"-16", "-s", "16777215", "-i", "a.mcs", "b.mcs", "-o", "out.mcs"}).status, 0);
   EXPECT_EQ(dir.read("out.mcs"), mcs_text::image(concat(kA, kB)));
 }
 
 TEST_F(Combine, ImageEndsAtTheLastSigned32BitAddress) {
   // Relocated so that the last byte lands at 0x7FFFFFFF: accepted.
   dir.write("t31.mcs", mcs_text::image(pattern(31)));
-  e2e::RunResult run = promwork(dir, {"-16", "-segaddr", "0", "0x7FFFFFE0", "-i", "a.mcs", "t31.mcs", "-o", "out.mcs"});
+  e2e::RunResult run = runPromworkLogged(dir, {"-16", "-segaddr", "0", "0x7FFFFFE0", "-i", "a.mcs", "t31.mcs", "-o", "out.mcs"});
   EXPECT_EQ(run.status, 0);
   std::string log = logBody(dir);
   EXPECT_NE(log.find("\n=> Total bytes written = [2147483647 | 17179869176 bits]"), std::string::npos) << log;
@@ -352,7 +352,7 @@ TEST_F(Combine, ImageEndsAtTheLastSigned32BitAddress) {
   dir.write("high.mcs", mcs_text::image(pattern(32), 0x7FFFFF80));  // 100 bytes before it in the image
   dir.write("low.mcs", mcs_text::image(pattern(16), 0x100));
   for (const Case& c : cases) {
-    run = promwork(dir, c.args);
+    run = runPromworkLogged(dir, c.args);
     EXPECT_EQ(run.status, 1) << c.file;
     log = logBody(dir);
     EXPECT_NE(log.find("Error  : (promwork) [" + std::string(c.file) +

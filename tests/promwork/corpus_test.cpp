@@ -111,7 +111,7 @@ TEST(Corpus, EveryJobAgreesWithAnIndependentReader) {
     e2e::TempDir dir;
 
     // -bytecount: the end of the last data record, or the order is refused.
-    e2e::RunResult run = promwork_run::promwork(dir, {"-d", "-bytecount", "-i", in, "-o", "count.txt"});
+    e2e::RunResult run = promwork_run::runPromwork(dir, {"-d", "-bytecount", "-i", in, "-o", "count.txt"});
     if (ascending(records)) {
       const std::uint64_t end = records.back().address + records.back().bytes.size();
       EXPECT_EQ(run.status, 0) << run.err;
@@ -128,7 +128,7 @@ TEST(Corpus, EveryJobAgreesWithAnIndependentReader) {
       for (const std::string& sort : {"objcopy -I ihex -O ihex '" + in + "' sorted.hex",
                                      "srec_cat '" + in + "' -intel -o sorted.hex -intel 2>/dev/null"}) {
         if (std::system(("cd '" + dir.path().string() + "' && " + sort).c_str()) != 0) continue;
-        run = promwork_run::promwork(dir, {"-d", "-bytecount", "-i", "sorted.hex", "-o", "count.txt"});
+        run = promwork_run::runPromwork(dir, {"-d", "-bytecount", "-i", "sorted.hex", "-o", "count.txt"});
         EXPECT_EQ(run.status, 0) << sort << run.err;
         EXPECT_NE(dir.read("count.txt").find("] has [" + std::to_string(end) + "] bytes"), std::string::npos)
             << sort;
@@ -136,18 +136,18 @@ TEST(Corpus, EveryJobAgreesWithAnIndependentReader) {
     }
 
     // -1: the data bytes in record order, 32 to a line.
-    run = promwork_run::promwork(dir, {"-d", "-1", "-i", in, "-o", "data.hex"});
+    run = promwork_run::runPromwork(dir, {"-d", "-1", "-i", in, "-o", "data.hex"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(dir.read("data.hex"), hexLines(data));
 
     // -7: no mismatch, and the rewritten records hold the same bytes at the same addresses.
-    run = promwork_run::promwork(dir, {"-d", "-7", "-i", in, "-o", "fixed.mcs"});
+    run = promwork_run::runPromwork(dir, {"-d", "-7", "-i", in, "-o", "fixed.mcs"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err.find("Checksum mismatch"), std::string::npos) << run.err;
     EXPECT_EQ(byteMap(referenceRecords(dir.read("fixed.mcs"))), byteMap(records));
 
     // -15 data: the 0 and 1 bits of the data bytes.
-    run = promwork_run::promwork(dir, {"-d", "-15", "data", "-i", in, "-o", "bits.txt"});
+    run = promwork_run::runPromwork(dir, {"-d", "-15", "data", "-i", in, "-o", "bits.txt"});
     EXPECT_EQ(run.status, 0) << run.err;
     long ones = 0;
     for (char c : data) ones += std::popcount(static_cast<unsigned char>(c));
@@ -160,7 +160,7 @@ TEST(Corpus, EveryJobAgreesWithAnIndependentReader) {
     if (!ascending(records)) continue;
     const std::uint64_t end = records.back().address + records.back().bytes.size();
     if (end > (16u << 20)) continue;
-    run = promwork_run::promwork(
+    run = promwork_run::runPromwork(
         dir, {"-d", "-16", "-usedataaddr", "-padFF", "-s", "131072", "-i", in, "-o", "image.mcs"});
     EXPECT_EQ(run.status, 0) << run.err;
     std::string image(end, '\xFF');

@@ -6,30 +6,23 @@
 #include <string>
 #include <vector>
 
-#include "conversion_support.h"
+#include "promwork_run.h"
+#include "common/format.h"
 #include "mcs_text.h"
 
 namespace {
 
-using conversion::console;
-using conversion::kElapsed;
-using conversion::kStart;
-using conversion::kStopped;
-using conversion::promwork;
+using promwork_run::console;
+using promwork_run::kElapsed;
+using promwork_run::kStart;
+using promwork_run::kStopped;
+using promwork_run::runPromwork;
 using mcs_text::Bytes;
 
 Bytes letters(std::size_t n) { return mcs_text::iota(n, 'A'); }
 
-std::string hexText(const Bytes& data) {
-  static const char digits[] = "0123456789abcdef";
-  std::string text;
-  for (std::size_t i = 0; i < data.size(); ++i) {
-    text += digits[data[i] >> 4];
-    text += digits[data[i] & 15];
-    if (i % 32 == 31) text += '\n';
-  }
-  return text;
-}
+// The dumps read HEX text in lower case here.
+std::string hexText(const Bytes& data) { return mcs_text::hexLines(data, true); }
 
 // Runs -5 on the data as HEX text and -6 on it as an MCS file; both must
 // write `body` after their heading.
@@ -42,7 +35,7 @@ void expectBothDumps(const Bytes& data, const std::vector<std::string>& range, c
     const std::string name = kind[0] == 'H' ? "x.hex" : "x.mcs";
     std::vector<std::string> args = {"-d", kind[0] == 'H' ? "-5" : "-6", "-i", name, "-o", "out.txt"};
     args.insert(args.end(), range.begin(), range.end());
-    e2e::RunResult run = promwork(dir, args);
+    e2e::RunResult run = runPromwork(dir, args);
     EXPECT_EQ(run.status, 0) << kind;
     std::string heading = allHeading;
     heading.replace(heading.find("%s"), 2, kind);
@@ -54,60 +47,51 @@ void expectBothDumps(const Bytes& data, const std::vector<std::string>& range, c
 
 const std::string kAll = "Converting all bytes in %s file [%s] to ASCII";
 
-TEST(AsciiDump, TwentyLetters) {
-  expectBothDumps(letters(20), {}, kAll,
-                  "\n[00000000h]: 41424344 45464748 494a4b4c 4d4e4f50 |=> [  ABCD EFGH IJKL MNOP  ]"
-                  "\n[00000010h]: 51525354 .+.+.+.+ .+.+.+.+ .+.+.+.+ |=> [  QRST ---- ---- ----  ]\n"
-                  "==> Processed [20] bytes\n");
-}
+struct DumpCase {
+  const char* name;
+  Bytes data;
+  std::vector<std::string> range;
+  std::string heading;  ///< with %s for the file kind and the name
+  std::string body;
+};
 
-TEST(AsciiDump, RangeInsideOneLine) {
-  expectBothDumps(letters(20), {"-readrange", "5", "3"},
-                  "Converting [5] bytes from addr [3] in %s file [%s] to ASCII",
-                  "\n[00000003h]: 44454647 48.+.+.+ .+.+.+.+ .+.+.+.+ |=> [  DEFG H--- ---- ----  ]\n"
-                  "==> Processed [5] bytes\n");
-}
-
-TEST(AsciiDump, RangeBeyondTheEndStillReportsItsCount) {
-  expectBothDumps(letters(20), {"-readrange", "100", "3"},
-                  "Converting [100] bytes from addr [3] in %s file [%s] to ASCII",
-                  "\n[00000003h]: 44454647 48494a4b 4c4d4e4f 50515253 |=> [  DEFG HIJK LMNO PQRS  ]"
-                  "\n[00000013h]: 54.+.+.+ .+.+.+.+ .+.+.+.+ .+.+.+.+ |=> [  T--- ---- ---- ----  ]\n"
-                  "==> Processed [100] bytes\n");
-  expectBothDumps(letters(20), {"-readrange", "4", "100"},
-                  "Converting [4] bytes from addr [100] in %s file [%s] to ASCII", "==> Processed [4] bytes\n");
-}
-
-TEST(AsciiDump, LinesOfARangeAreNumberedFromItsStart) {
-  expectBothDumps(mcs_text::iota(50, 0x30), {"-readrange", "40", "3"},
-                  "Converting [40] bytes from addr [3] in %s file [%s] to ASCII",
-                  "\n[00000003h]: 33343536 3738393a 3b3c3d3e 3f404142 |=> [  3456 789: ;<=> ?@AB  ]"
-                  "\n[00000013h]: 43444546 4748494a 4b4c4d4e 4f505152 |=> [  CDEF GHIJ KLMN OPQR  ]"
-                  "\n[00000023h]: 53545556 5758595a .+.+.+.+ .+.+.+.+ |=> [  STUV WXYZ ---- ----  ]\n"
-                  "==> Processed [40] bytes\n");
-}
-
-TEST(AsciiDump, ExactlySixteenBytes) {
-  expectBothDumps(letters(16), {}, kAll,
-                  "\n[00000000h]: 41424344 45464748 494a4b4c 4d4e4f50 |=> [  ABCD EFGH IJKL MNOP  ]\n"
-                  "==> Processed [16] bytes\n");
-}
-
-TEST(AsciiDump, NoBytes) {
-  expectBothDumps({}, {}, kAll, "==> Processed [0] bytes\n");
-  expectBothDumps(letters(20), {"-readrange", "0", "3"},
-                  "Converting [0] bytes from addr [3] in %s file [%s] to ASCII", "==> Processed [0] bytes\n");
-}
-
-TEST(AsciiDump, CharacterColumn) {
-  expectBothDumps({0x0A, 0x7F, 0x80, 0x20, 0x7E, 0x41, 0x00, 0xFF, 0x25}, {}, kAll,
-                  "\n[00000000h]: 0a7f8020 7e4100ff 25.+.+.+ .+.+.+.+ |=> [  ...  ~A.. %--- ----  ]\n"
-                  "==> Processed [9] bytes\n");
-}
-
-TEST(AsciiDump, NegativeStartWritesOnlyTheHeading) {
-  expectBothDumps(letters(20), {"-readrange", "5", "-2"},
-                  "Converting [5] bytes from addr [-2] in %s file [%s] to ASCII", "");
+TEST(AsciiDump, Cases) {
+  auto range = [](long count, long start) {
+    return tf::strFormat("Converting [%ld] bytes from addr [%ld] in %%s file [%%s] to ASCII", count, start);
+  };
+  const DumpCase cases[] = {
+      {"TwentyLetters", letters(20), {}, kAll,
+       "\n[00000000h]: 41424344 45464748 494a4b4c 4d4e4f50 |=> [  ABCD EFGH IJKL MNOP  ]"
+       "\n[00000010h]: 51525354 .+.+.+.+ .+.+.+.+ .+.+.+.+ |=> [  QRST ---- ---- ----  ]\n"
+       "==> Processed [20] bytes\n"},
+      {"RangeInsideOneLine", letters(20), {"-readrange", "5", "3"}, range(5, 3),
+       "\n[00000003h]: 44454647 48.+.+.+ .+.+.+.+ .+.+.+.+ |=> [  DEFG H--- ---- ----  ]\n"
+       "==> Processed [5] bytes\n"},
+      {"RangeBeyondTheEndStillReportsItsCount", letters(20), {"-readrange", "100", "3"}, range(100, 3),
+       "\n[00000003h]: 44454647 48494a4b 4c4d4e4f 50515253 |=> [  DEFG HIJK LMNO PQRS  ]"
+       "\n[00000013h]: 54.+.+.+ .+.+.+.+ .+.+.+.+ .+.+.+.+ |=> [  T--- ---- ---- ----  ]\n"
+       "==> Processed [100] bytes\n"},
+      {"RangeStartBeyondTheEnd", letters(20), {"-readrange", "4", "100"}, range(4, 100),
+       "==> Processed [4] bytes\n"},
+      {"LinesOfARangeAreNumberedFromItsStart", mcs_text::iota(50, 0x30), {"-readrange", "40", "3"}, range(40, 3),
+       "\n[00000003h]: 33343536 3738393a 3b3c3d3e 3f404142 |=> [  3456 789: ;<=> ?@AB  ]"
+       "\n[00000013h]: 43444546 4748494a 4b4c4d4e 4f505152 |=> [  CDEF GHIJ KLMN OPQR  ]"
+       "\n[00000023h]: 53545556 5758595a .+.+.+.+ .+.+.+.+ |=> [  STUV WXYZ ---- ----  ]\n"
+       "==> Processed [40] bytes\n"},
+      {"ExactlySixteenBytes", letters(16), {}, kAll,
+       "\n[00000000h]: 41424344 45464748 494a4b4c 4d4e4f50 |=> [  ABCD EFGH IJKL MNOP  ]\n"
+       "==> Processed [16] bytes\n"},
+      {"NoBytes", {}, {}, kAll, "==> Processed [0] bytes\n"},
+      {"EmptyRange", letters(20), {"-readrange", "0", "3"}, range(0, 3), "==> Processed [0] bytes\n"},
+      {"CharacterColumn", {0x0A, 0x7F, 0x80, 0x20, 0x7E, 0x41, 0x00, 0xFF, 0x25}, {}, kAll,
+       "\n[00000000h]: 0a7f8020 7e4100ff 25.+.+.+ .+.+.+.+ |=> [  ...  ~A.. %--- ----  ]\n"
+       "==> Processed [9] bytes\n"},
+      {"NegativeStartWritesOnlyTheHeading", letters(20), {"-readrange", "5", "-2"}, range(5, -2), ""},
+  };
+  for (const DumpCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    expectBothDumps(c.data, c.range, c.heading, c.body);
+  }
 }
 
 // The dump as laid out line by line, for comparison with large inputs.
@@ -184,7 +168,7 @@ TEST(AsciiDump, LargeInputsInBlocksAndRecords) {
       const std::string name = kind[0] == 'H' ? "x.hex" : "x.mcs";
       std::vector<std::string> args = {"-d", kind[0] == 'H' ? "-5" : "-6", "-i", name, "-o", "out.txt"};
       args.insert(args.end(), c.range.begin(), c.range.end());
-      EXPECT_EQ(promwork(dir, args).status, 0);
+      EXPECT_EQ(runPromwork(dir, args).status, 0);
       std::string heading = c.heading;
       heading.replace(heading.find("%s"), 2, kind);
       heading.replace(heading.find("%s"), 2, name);
@@ -212,7 +196,7 @@ TEST(AsciiDump, InputErrorsKeepWhatWasWritten) {
   for (const auto& c : cases) {
     e2e::TempDir dir;
     dir.write("x.in", c.text);
-    e2e::RunResult run = promwork(dir, {c.option, "-i", "x.in", "-o", "out.txt"});
+    e2e::RunResult run = runPromwork(dir, {c.option, "-i", "x.in", "-o", "out.txt"});
     EXPECT_EQ(run.status, 1) << c.text.substr(0, 20);
     std::string out = dir.read("out.txt");
     EXPECT_EQ(out.substr(out.size() - std::min(out.size(), c.outputTail.size())), c.outputTail)
@@ -234,7 +218,7 @@ TEST(AsciiDump, RangesBeyondTheIndexRangeAreRefused) {
     for (const auto& c : cases) {
       e2e::TempDir dir;
       dir.write("x.in", "");
-      e2e::RunResult run = promwork(dir, {option, "-readrange", c.count, c.start, "-i", "x.in", "-o", "out.txt"});
+      e2e::RunResult run = runPromwork(dir, {option, "-readrange", c.count, c.start, "-i", "x.in", "-o", "out.txt"});
       EXPECT_EQ(run.status, 1);
       EXPECT_EQ(console(run), kStart + c.report + kStopped);
       EXPECT_EQ(dir.read("out.txt"), "");

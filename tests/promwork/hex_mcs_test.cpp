@@ -1,5 +1,5 @@
-// HEX text to MCS (-0), MCS to HEX (-1), the HEX reformatter (-2), the HEX
-// block reader and the byte queue.
+// HEX text to MCS (-0), MCS to HEX (-1), the HEX reformatter (-2) and the HEX
+// block reader.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,9 +13,8 @@
 #include "inprocess.h"
 #include "mcs_text.h"
 #include "promwork/convert/hex_mcs.h"
-#include "promwork/convert/ring_buffer.h"
 #include "promwork/mcs/bytestream.h"
-#include "promwork/options.h"
+#include "promwork/run.h"
 
 namespace {
 
@@ -23,91 +22,17 @@ using promwork_run::kBanner;
 using promwork_run::kElapsed;
 using promwork_run::kStart;
 using promwork_run::kStopped;
-using promwork_run::promwork;
+using promwork_run::runPromwork;
 
 using e2e::maskDates;
 using mcs_text::asString;
 using mcs_text::Bytes;
+using mcs_text::hexLines;
 using mcs_text::pseudoRandom;
 using promwork_run::progress;
 
-// Bytes as HEX text, 32 to a line, a line break after each full line only.
-std::string hexLines(const Bytes& bytes) {
-  static const char digits[] = "0123456789ABCDEF";
-  std::string text;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    text += digits[bytes[i] >> 4];
-    text += digits[bytes[i] & 15];
-    if (i % 32 == 31) text += '\n';
-  }
-  return text;
-}
-
 // An MCS text without its end record.
 std::string withoutEnd(const std::string& mcs) { return mcs.substr(0, mcs.size() - std::string(":00000001FF\n").size()); }
-
-TEST(RingBuffer, FillsToCapacityAndKeepsOrderAcrossTheWrap) {
-  promwork::RingBuffer queue(256);
-  std::uint8_t byte = 7;
-  EXPECT_EQ(queue.popByte(byte), 2);
-  EXPECT_EQ(byte, 0);
-  for (int i = 0; i < 255; ++i) ASSERT_EQ(queue.pushByte(static_cast<std::uint8_t>(i)), 0);
-  EXPECT_EQ(queue.full, 0);
-  EXPECT_EQ(queue.pushByte(255), 1);
-  EXPECT_EQ(queue.full, 1);
-  EXPECT_EQ(queue.pushByte(0xAA), 2);
-  EXPECT_EQ(queue.count, 256);
-  // Pop one, push one, many times round: the queue is a plain delay line.
-  for (int i = 0; i < 1000; ++i) {
-    ASSERT_EQ(queue.popByte(byte), 0);
-    ASSERT_EQ(byte, static_cast<std::uint8_t>(i));
-    ASSERT_EQ(queue.pushByte(static_cast<std::uint8_t>(i + 256)), 1);
-  }
-  for (int i = 1000; i < 1255; ++i) {
-    ASSERT_EQ(queue.popByte(byte), 0);
-    ASSERT_EQ(byte, static_cast<std::uint8_t>(i));
-  }
-  EXPECT_EQ(queue.popByte(byte), 1);
-  EXPECT_EQ(byte, static_cast<std::uint8_t>(1255));
-  EXPECT_EQ(queue.popByte(byte), 2);
-  EXPECT_EQ(queue.count, 0);
-}
-
-TEST(RingBuffer, PassingBytesInChunksActsLikePopAndPush) {
-  Bytes bytes = pseudoRandom(3000, 12345);
-  for (std::int32_t chunk : {1, 7, 255, 256, 257, 1000}) {
-    promwork::RingBuffer bulk(256), single(256);
-    Bytes viaBulk, viaSingle;
-    for (std::size_t at = 0; at < bytes.size(); at += static_cast<std::size_t>(chunk)) {
-      std::int32_t n = std::min<std::int32_t>(chunk, static_cast<std::int32_t>(bytes.size() - at));
-      Bytes out(static_cast<std::size_t>(n));
-      std::int32_t taken = bulk.passBytes(bytes.data() + at, n, out.data());
-      viaBulk.insert(viaBulk.end(), out.begin(), out.begin() + taken);
-      for (std::int32_t k = 0; k < n; ++k) {
-        std::uint8_t byte = 0;
-        if (single.full == 1) {
-          single.popByte(byte);
-          viaSingle.push_back(byte);
-        }
-        single.pushByte(bytes[at + static_cast<std::size_t>(k)]);
-      }
-      ASSERT_EQ(viaBulk, viaSingle) << chunk;
-      ASSERT_EQ(bulk.head, single.head);
-      ASSERT_EQ(bulk.tail, single.tail);
-      ASSERT_EQ(bulk.count, single.count);
-      ASSERT_EQ(bulk.full, single.full);
-    }
-    EXPECT_EQ(viaBulk, Bytes(bytes.begin(), bytes.end() - 256)) << chunk;
-  }
-}
-
-TEST(RingBuffer, WithoutSlotsStoresNothing) {
-  promwork::RingBuffer queue(0);
-  std::uint8_t byte = 1;
-  EXPECT_EQ(queue.pushByte(5), 2);
-  EXPECT_EQ(queue.popByte(byte), 2);
-  EXPECT_EQ(byte, 0);
-}
 
 // Reads a whole HEX text through readHexBlock in blocks of 4096.
 struct BlockReader {
@@ -187,7 +112,7 @@ TEST(ConvHex2Mcs, ByteExactAroundRecordAndPageBoundaries) {
     Bytes bytes = pseudoRandom(size, static_cast<std::uint32_t>(size));
     e2e::TempDir dir;
     dir.write("x.hex", hexLines(bytes));
-    e2e::RunResult run = promwork(dir, {"-i", "x.hex", "-o", "x.mcs"});
+    e2e::RunResult run = runPromwork(dir, {"-i", "x.hex", "-o", "x.mcs"});
     ASSERT_EQ(run.status, 0) << run.err;
     std::string mcs = dir.read("x.mcs");
     EXPECT_EQ(mcs, mcs_text::image(bytes));
@@ -221,7 +146,7 @@ TEST(ConvHex2Mcs, PageRecordEndsTheFirstPage) {
   for (const Case& c : cases) {
     e2e::TempDir dir;
     dir.write("x.hex", hexLines(Bytes(c.size, 0xAB)));
-    ASSERT_EQ(promwork(dir, {"-i", "x.hex", "-o", "x.mcs"}).status, 0);
+    ASSERT_EQ(runPromwork(dir, {"-i", "x.hex", "-o", "x.mcs"}).status, 0);
     std::string mcs = dir.read("x.mcs");
     ASSERT_GE(mcs.size(), c.tail.size());
     EXPECT_EQ(mcs.substr(mcs.size() - c.tail.size()), c.tail) << c.size;
@@ -245,7 +170,7 @@ TEST(ConvHex2Mcs, SmallTexts) {
   for (const Case& c : cases) {
     e2e::TempDir dir;
     dir.write("x.hex", c.hex);
-    e2e::RunResult run = promwork(dir, {"-i", "x.hex", "-o", "x.mcs"});
+    e2e::RunResult run = runPromwork(dir, {"-i", "x.hex", "-o", "x.mcs"});
     EXPECT_EQ(run.status, 0) << c.name;
     EXPECT_EQ(dir.read("x.mcs"), c.mcs) << c.name;
   }
@@ -267,7 +192,7 @@ TEST(ConvHex2Mcs, ErrorsStopWithStatusOne) {
   for (const Case& c : cases) {
     e2e::TempDir dir;
     dir.write("x.hex", c.hex);
-    e2e::RunResult run = promwork(dir, {"-i", "x.hex", "-o", "x.mcs"});
+    e2e::RunResult run = runPromwork(dir, {"-i", "x.hex", "-o", "x.mcs"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(maskDates(run.err), kStart + "\nConverting HEX file [x.hex] to MCS format [x.mcs]" + c.report + kStopped);
     EXPECT_EQ(dir.read("x.mcs"), c.mcs);
@@ -280,8 +205,8 @@ TEST(ConvMcs2Hex, RoundTripsThroughMcs) {
     Bytes bytes = pseudoRandom(size, static_cast<std::uint32_t>(size) + 1);
     e2e::TempDir dir;
     dir.write("x.hex", hexLines(bytes));
-    ASSERT_EQ(promwork(dir, {"-i", "x.hex", "-o", "x.mcs"}).status, 0);
-    e2e::RunResult run = promwork(dir, {"-1", "-i", "x.mcs", "-o", "y.hex"});
+    ASSERT_EQ(runPromwork(dir, {"-i", "x.hex", "-o", "x.mcs"}).status, 0);
+    e2e::RunResult run = runPromwork(dir, {"-1", "-i", "x.mcs", "-o", "y.hex"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(dir.read("y.hex"), hexLines(bytes));
     EXPECT_EQ(maskDates(run.err), kStart + "\nConverting MCS file [x.mcs] to HEX file [y.hex]" + kElapsed);
@@ -306,7 +231,7 @@ TEST(ConvMcs2Hex, RecordOrderNotAddresses) {
   for (const Case& c : cases) {
     e2e::TempDir dir;
     dir.write("x.mcs", c.mcs);
-    e2e::RunResult run = promwork(dir, {"-1", "-i", "x.mcs", "-o", "y.hex"});
+    e2e::RunResult run = runPromwork(dir, {"-1", "-i", "x.mcs", "-o", "y.hex"});
     EXPECT_EQ(run.status, 0) << c.name << run.err;
     EXPECT_EQ(dir.read("y.hex"), hexLines(c.bytes)) << c.name;
   }
@@ -327,7 +252,7 @@ TEST(ConvMcs2Hex, ReaderErrorsStopAndKeepWhatWasWritten) {
     e2e::TempDir dir;
     std::string mcs = mcs_text::image(bytes);
     dir.write("x.mcs", withoutEnd(mcs) + c.tail);
-    e2e::RunResult run = promwork(dir, {"-1", "-i", "x.mcs", "-o", "y.hex"});
+    e2e::RunResult run = runPromwork(dir, {"-1", "-i", "x.mcs", "-o", "y.hex"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(maskDates(run.err), kStart + "\nConverting MCS file [x.mcs] to HEX file [y.hex]" + c.report + kStopped);
     // The queue still held the last 256 bytes; the 44 before them were written.
@@ -357,7 +282,7 @@ TEST(ReformatHex, CopiesNonBlankCharactersSixtyFourToALine) {
   for (const Case& c : cases) {
     e2e::TempDir dir;
     dir.write("x.hex", c.in);
-    e2e::RunResult run = promwork(dir, {"-2", "-i", "x.hex", "-o", "y.hex"});
+    e2e::RunResult run = runPromwork(dir, {"-2", "-i", "x.hex", "-o", "y.hex"});
     EXPECT_EQ(run.status, 0) << c.name;
     EXPECT_EQ(dir.read("y.hex"), c.out) << c.name;
     EXPECT_EQ(maskDates(run.err), kStart + "\nReformatting HEX file [x.hex] to new file [y.hex]" + kElapsed) << c.name;
@@ -382,8 +307,8 @@ TEST(ReformatHex, OutputReadBackAsHexTakesTheCountAsDigits) {
   for (const Case& c : cases) {
     e2e::TempDir dir;
     dir.write("x.hex", c.in);
-    ASSERT_EQ(promwork(dir, {"-2", "-i", "x.hex", "-o", "y.hex"}).status, 0);
-    e2e::RunResult run = promwork(dir, {"-i", "y.hex", "-o", "y.mcs"});
+    ASSERT_EQ(runPromwork(dir, {"-2", "-i", "x.hex", "-o", "y.hex"}).status, 0);
+    e2e::RunResult run = runPromwork(dir, {"-i", "y.hex", "-o", "y.mcs"});
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(dir.read("y.mcs"), c.mcs);
     std::string console = maskDates(run.err);

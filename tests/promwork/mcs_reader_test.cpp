@@ -12,7 +12,7 @@
 #include "promwork/mcs/bytestream.h"
 #include "promwork/mcs/record.h"
 #include "promwork/mcs/writer.h"
-#include "promwork/options.h"
+#include "promwork/run.h"
 #include "promwork/settings.h"
 #include "record_paths.h"
 
@@ -347,6 +347,26 @@ TEST(McsAddressState, RecordsSetTheBasesAndAddressesWrap) {
     }
     EXPECT_EQ(state.absolute(c.offset), c.absolute) << c.records.size() << " records, offset " << c.offset;
   }
+}
+
+TEST(GetMcsBytes, HandsOutTheRestOfARecordWithItsAddress) {
+  inproc::Session session(promwork::promworkProfile());
+  std::string text = mcs_text::record(0, 0x10, {1, 2, 3}) + "\n" + mcs_text::record(0, 0x40, {4, 5}) + "\n" +
+                     mcs_text::record(1, 0, {}) + "\n" + mcs_text::record(0, 0, {6}) + "\n";
+  tf::ChannelPtr input = session.inputChannel(text, "in.mcs");
+  std::uint8_t first = 0;
+  ASSERT_EQ(promwork::getMcsByte(*input, first), 1);
+  EXPECT_EQ(first, 1);
+  const std::uint8_t* bytes = nullptr;
+  ASSERT_EQ(promwork::getMcsBytes(*input, bytes), 2);
+  EXPECT_EQ(bytes[0], 2);
+  EXPECT_EQ(bytes[1], 3);
+  EXPECT_EQ(promwork::mcsByteStream()->absAddress, 0x12);
+  ASSERT_EQ(promwork::getMcsBytes(*input, bytes), 2);
+  EXPECT_EQ(bytes[0], 4);
+  EXPECT_EQ(promwork::mcsByteStream()->absAddress, 0x41);
+  EXPECT_EQ(promwork::getMcsBytes(*input, bytes), 0);  // the end-of-file record
+  EXPECT_EQ(promwork::getMcsBytes(*input, bytes), 0);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include "mcs_text.h"
 #include "promwork_run.h"
 #include "promwork/mcs/writer.h"
-#include "promwork/options.h"
+#include "promwork/run.h"
 
 namespace {
 

@@ -10,23 +10,23 @@
 #include <vector>
 
 #include "common/charinput.h"
-#include "common/cmdline.h"
-#include "conversion_support.h"
+#include "common/text.h"
+#include "promwork_run.h"
 #include "inprocess.h"
 #include "mcs_text.h"
 #include "promwork/convert/numbers.h"
 #include "promwork/convert/text_out.h"
-#include "promwork/options.h"
+#include "promwork/run.h"
 
 namespace {
 
-using conversion::bytes;
-using conversion::console;
-using conversion::kElapsed;
-using conversion::kStart;
-using conversion::kStopped;
-using conversion::mcsData;
-using conversion::promwork;
+using e2e::bytes;
+using promwork_run::console;
+using promwork_run::kElapsed;
+using promwork_run::kStart;
+using promwork_run::kStopped;
+using promwork_run::mcsData;
+using promwork_run::runPromwork;
 using mcs_text::Bytes;
 
 // Data bytes spread over records in a way the numbers must not notice:
@@ -60,7 +60,7 @@ TEST_P(McsToNumbers, OutputAndSummary) {
   dir.write("in.mcs", scatteredMcs(c.data));
   std::vector<std::string> args = c.options;
   args.insert(args.end(), {"-i", "in.mcs", "-o", "out.txt"});
-  e2e::RunResult run = promwork(dir, args);
+  e2e::RunResult run = runPromwork(dir, args);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(dir.read("out.txt"), c.output);
   const bool bytesOnly = c.options[0] == "-3";
@@ -114,7 +114,7 @@ TEST(McsToNumbers, LargeFileEveryByteAndWord) {
   for (const auto& c : cases) {
     std::vector<std::string> args = c.options;
     args.insert(args.end(), {"-xopt", "1", "-d", "-i", "in.mcs", "-o", "out.txt"});
-    EXPECT_EQ(promwork(dir, args).status, 0);
+    EXPECT_EQ(runPromwork(dir, args).status, 0);
     EXPECT_TRUE(dir.read("out.txt") == c.expected) << c.options[0];
   }
 }
@@ -122,7 +122,7 @@ TEST(McsToNumbers, LargeFileEveryByteAndWord) {
 TEST(McsToNumbers, BadRecordStopsAfterTheBytesBeforeIt) {
   e2e::TempDir dir;
   dir.write("in.mcs", mcs_text::record(0, 0, {1, 2, 3, 4, 5}) + "\n:01000000GG00\n");
-  e2e::RunResult run = promwork(dir, {"-11", "-i", "in.mcs", "-o", "out.txt"});
+  e2e::RunResult run = runPromwork(dir, {"-11", "-i", "in.mcs", "-o", "out.txt"});
   EXPECT_EQ(run.status, 1);
   // The first word is written when the fifth byte arrives; the second waits for more.
   EXPECT_EQ(dir.read("out.txt"), "04030201\n");
@@ -144,7 +144,7 @@ TEST_P(NumbersToMcs, BytesAsObjcopyReadsThem) {
   const ToMcsCase& c = GetParam();
   e2e::TempDir dir;
   dir.write("in.txt", c.text);
-  e2e::RunResult run = promwork(dir, {c.option, "-i", "in.txt", "-o", "out.mcs"});
+  e2e::RunResult run = runPromwork(dir, {c.option, "-i", "in.txt", "-o", "out.mcs"});
   EXPECT_EQ(run.status, 0) << console(run);
   if (c.data.empty())
     EXPECT_EQ(dir.read("out.mcs"), ":020000020000FC\n:00000001FF\n");
@@ -183,7 +183,7 @@ TEST(NumbersToMcs, RecordsConsoleAndLog) {
   std::string text;
   for (int i = 0; i < 40; ++i) text += std::to_string(i) + (i % 8 == 7 ? "\n" : " ");
   dir.write("in.txt", text);
-  e2e::RunResult run = promwork(dir, {"-4", "-i", "in.txt", "-o", "out.mcs", "-l", "run.log"});
+  e2e::RunResult run = runPromwork(dir, {"-4", "-i", "in.txt", "-o", "out.mcs", "-l", "run.log"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(dir.read("out.mcs"),
             ":020000020000FC\n"
@@ -197,7 +197,7 @@ TEST(NumbersToMcs, RecordsConsoleAndLog) {
             kStart + "\nConverting unsigned byte file [in.txt] to MCS format [out.mcs]\n " + kElapsed);
 
   dir.write("in.txt", "DDCCBBAA\n");
-  run = promwork(dir, {"-d", "-12", "-i", "in.txt", "-o", "out.mcs"});
+  run = runPromwork(dir, {"-d", "-12", "-i", "in.txt", "-o", "out.mcs"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(dir.read("out.mcs"), ":020000020000FC\n:04000000AABBCCDDEE\n:00000001FF\n");
   EXPECT_EQ(console(run).rfind(kStart + "\nConverting unsigned 32-bit hex file [in.txt] to MCS file [out.mcs]\n\r", 0),
@@ -218,7 +218,7 @@ TEST(NumbersToMcs, HexFormatErrors) {
   for (const auto& c : cases) {
     e2e::TempDir dir;
     dir.write("in.txt", c.text);
-    e2e::RunResult run = promwork(dir, {"-12", "-i", "in.txt", "-o", "out.mcs"});
+    e2e::RunResult run = runPromwork(dir, {"-12", "-i", "in.txt", "-o", "out.mcs"});
     EXPECT_EQ(run.status, 1) << c.text;
     EXPECT_EQ(console(run), kStart + "\nConverting unsigned 32-bit hex file [in.txt] to MCS file [out.mcs]\n" +
                                 c.report + kStopped)
@@ -231,7 +231,7 @@ TEST(NumbersToMcs, ErrorLineAfterManyPlainLines) {
   std::string text;
   for (int i = 0; i < 3000; ++i) text += i % 2 ? "01234567 89ABCDEF\r\n" : "\t76543210  -- remark\n";
   dir.write("in.txt", text + "\n12345\n");
-  e2e::RunResult run = promwork(dir, {"-12", "-i", "in.txt", "-o", "out.mcs"});
+  e2e::RunResult run = runPromwork(dir, {"-12", "-i", "in.txt", "-o", "out.mcs"});
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(console(run).find("Error  : Hex input [12345]: must be 32 bits (8 hex chars)\n[in.txt: line 3003]:[12345]\n"),
             std::string::npos);

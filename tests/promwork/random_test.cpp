@@ -7,16 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "conversion_support.h"
+#include "promwork_run.h"
 
 namespace {
 
-using conversion::console;
-using conversion::kElapsed;
-using conversion::kStart;
-using conversion::kStopped;
-using conversion::mcsData;
-using conversion::promwork;
+using promwork_run::console;
+using promwork_run::kElapsed;
+using promwork_run::kStart;
+using promwork_run::kStopped;
+using promwork_run::mcsData;
+using promwork_run::runPromwork;
 
 // `n` bytes drawn with state = state * 214013 + 2531011, byte = bits 16-23,
 // the state set to the next seed before every 32767 bytes.
@@ -35,10 +35,10 @@ TEST(RandomMcs, SeedOneGivesTheKnownSequence) {
   // The generator's first numbers from seed 1 are 41, 18467, 6334, 26500, 19169.
   e2e::TempDir dir;
   dir.write("seed.txt", std::string(1, '\x01'));
-  ASSERT_EQ(promwork(dir, {"-10", "1", "-i", "seed.txt", "-o", "out.mcs"}).status, 0);
+  ASSERT_EQ(runPromwork(dir, {"-10", "1", "-i", "seed.txt", "-o", "out.mcs"}).status, 0);
   std::string data = mcsData(dir, "out.mcs");
   ASSERT_EQ(data.size(), 128u);
-  EXPECT_EQ(data.substr(0, 5), conversion::bytes({41, 18467 & 0xFF, 6334 & 0xFF, 26500 & 0xFF, 19169 & 0xFF}));
+  EXPECT_EQ(data.substr(0, 5), e2e::bytes({41, 18467 & 0xFF, 6334 & 0xFF, 26500 & 0xFF, 19169 & 0xFF}));
   EXPECT_EQ(data, expectedBytes({1}, 128));
 }
 
@@ -57,7 +57,7 @@ TEST(RandomMcs, ReseedsEvery32767BytesFromTheInput) {
   for (const auto& c : cases) {
     e2e::TempDir dir;
     dir.write("seed.txt", c.input);
-    e2e::RunResult run = promwork(dir, {"-10", c.kbits, "-i", "seed.txt", "-o", "out.mcs"});
+    e2e::RunResult run = runPromwork(dir, {"-10", c.kbits, "-i", "seed.txt", "-o", "out.mcs"});
     EXPECT_EQ(run.status, 0);
     std::size_t n = std::stoul(c.kbits) * 128;
     EXPECT_TRUE(mcsData(dir, "out.mcs") == expectedBytes(c.seeds, n)) << c.kbits;
@@ -69,7 +69,7 @@ TEST(RandomMcs, ReseedsEvery32767BytesFromTheInput) {
 TEST(RandomMcs, RecordLayout) {
   e2e::TempDir dir;
   dir.write("seed.txt", "seed");
-  ASSERT_EQ(promwork(dir, {"-10", "4096", "-i", "seed.txt", "-o", "big.mcs"}).status, 0);
+  ASSERT_EQ(runPromwork(dir, {"-10", "4096", "-i", "seed.txt", "-o", "big.mcs"}).status, 0);
   std::string text = dir.read("big.mcs");
   EXPECT_EQ(text.rfind(":020000020000FC\n:20000000", 0), 0u);
   EXPECT_EQ(text.substr(text.size() - 12), ":00000001FF\n");
@@ -81,7 +81,7 @@ TEST(RandomMcs, RecordLayout) {
     EXPECT_NE(text.find(line), std::string::npos) << line;
   }
 
-  ASSERT_EQ(promwork(dir, {"-10", "1", "-i", "seed.txt", "-o", "small.mcs"}).status, 0);
+  ASSERT_EQ(runPromwork(dir, {"-10", "1", "-i", "seed.txt", "-o", "small.mcs"}).status, 0);
   std::string small = dir.read("small.mcs");
   EXPECT_EQ(std::count(small.begin(), small.end(), '\n'), 1 + 4 + 1);
 }
@@ -90,7 +90,7 @@ TEST(RandomMcs, NoDataForZeroOrNegativeSizes) {
   for (const char* kbits : {"0", "-5", "-16777216"}) {
     e2e::TempDir dir;
     dir.write("seed.txt", "A");
-    e2e::RunResult run = promwork(dir, {"-10", kbits, "-i", "seed.txt", "-o", "out.mcs"});
+    e2e::RunResult run = runPromwork(dir, {"-10", kbits, "-i", "seed.txt", "-o", "out.mcs"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(dir.read("out.mcs"), ":020000020000FC\n:00000001FF\n");
     EXPECT_EQ(console(run), kStart + "\nGenerating [out.mcs]: " + kbits + "-kbit MCS file with random data\n\n " +
@@ -106,7 +106,7 @@ TEST(RandomMcs, SizesBeyondTheByteCountAreRefused) {
   for (const auto& c : cases) {
     e2e::TempDir dir;
     dir.write("seed.txt", "A");
-    e2e::RunResult run = promwork(dir, {"-10", c.kbits, "-i", "seed.txt", "-o", "out.mcs"});
+    e2e::RunResult run = runPromwork(dir, {"-10", c.kbits, "-i", "seed.txt", "-o", "out.mcs"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(console(run), kStart + "(promwork) random MCS file size [" + c.shown +
                                 "] Kbits out of range (-16777216 to 16777215)\n" + kStopped);

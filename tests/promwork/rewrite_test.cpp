@@ -16,7 +16,7 @@ using promwork_run::kBanner;
 using promwork_run::kElapsed;
 using promwork_run::kStart;
 using promwork_run::kStopped;
-using promwork_run::promwork;
+using promwork_run::runPromwork;
 
 using e2e::maskDates;
 using mcs_text::Bytes;
@@ -52,13 +52,26 @@ TEST(ByteHelpers, RotateLeft) {
     }
 }
 
-TEST(ByteHelpers, PatternMatcher) {
-  const int kFound = promwork::kPatternFound;
-  // {state, next state after a 0, after a 1}
-  const int table[4][3] = {{0, 1, 0}, {1, 2, 0}, {2, 2, 3}, {3, kFound, 0}};
-  for (const auto& row : table) {
-    EXPECT_EQ(promwork::nextPatternState(row[0], 0), row[1]) << row[0];
-    EXPECT_EQ(promwork::nextPatternState(row[0], 1), row[2]) << row[0];
+// The matcher reports "found" at the first bit that ends 0,0,1,0, and after
+// the bits 0,0,1,0 from any state it has found the pattern.
+TEST(ByteHelpers, PatternMatcherFindsTheFirst0010) {
+  for (int length = 1; length <= 12; ++length)
+    for (unsigned value = 0; value < (1u << length); ++value) {
+      std::string bits;
+      int state = 0;
+      for (int i = 0; i < length && state != promwork::kPatternFound; ++i) {
+        int bit = (value >> i) & 1;
+        bits += static_cast<char>('0' + bit);
+        state = promwork::nextPatternState(state, bit);
+        bool endsWithPattern = bits.size() >= 4 && bits.compare(bits.size() - 4, 4, "0010") == 0;
+        ASSERT_EQ(state == promwork::kPatternFound, endsWithPattern) << bits;
+      }
+    }
+  for (int start = 0; start < 4; ++start) {
+    int state = start;
+    for (int bit : {0, 0, 1, 0})
+      if (state != promwork::kPatternFound) state = promwork::nextPatternState(state, bit);
+    EXPECT_EQ(state, promwork::kPatternFound) << start;
   }
 }
 
@@ -85,7 +98,7 @@ TEST(RecalcMcsChecksums, RepairsAndReports) {
     dir.write("x.mcs", input);
     std::vector<std::string> args = {"-7", "-i", "x.mcs", "-o", "y.mcs"};
     args.insert(args.end(), c.options.begin(), c.options.end());
-    e2e::RunResult run = promwork(dir, args);
+    e2e::RunResult run = runPromwork(dir, args);
     EXPECT_EQ(run.status, 0) << c.name;
     EXPECT_EQ(dir.read("y.mcs"), c.mcs) << c.name;
     EXPECT_EQ(maskDates(run.err), kStart + c.console + kElapsed) << c.name;
@@ -97,7 +110,7 @@ TEST(RecalcMcsChecksums, WritesRecordsInTheirPlainForm) {
   dir.write("x.mcs",
             "-- a remark\r\n:02000002 0000fc -- the start\r\n\r\n:10000000\n 00010203 04050607\n"
             "08090a0b0c0d0e0f\n78 :00000001ff");
-  e2e::RunResult run = promwork(dir, {"-7", "-i", "x.mcs", "-o", "y.mcs"});
+  e2e::RunResult run = runPromwork(dir, {"-7", "-i", "x.mcs", "-o", "y.mcs"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(dir.read("y.mcs"), lines({":020000020000FC", ":10000000000102030405060708090A0B0C0D0E0F78",
                                       ":00000001FF"}));
@@ -107,12 +120,12 @@ TEST(ReverseMcsBytes, ReversesDataBytesOnly) {
   e2e::TempDir dir;
   const std::string input = lines({":020000040001F9", ":0100000001FE", ":03000003000000FA", ":00000001FF"});
   dir.write("x.mcs", input);
-  e2e::RunResult run = promwork(dir, {"-8", "-i", "x.mcs", "-o", "y.mcs"});
+  e2e::RunResult run = runPromwork(dir, {"-8", "-i", "x.mcs", "-o", "y.mcs"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(dir.read("y.mcs"), lines({":020000040001F9", ":01000000807F", ":03000003000000FA", ":00000001FF"}));
   EXPECT_EQ(maskDates(run.err), kStart + "\nReversing bytes in MCS file [x.mcs]" + kElapsed);
   // Twice gives the input back.
-  ASSERT_EQ(promwork(dir, {"-8", "-i", "y.mcs", "-o", "z.mcs"}).status, 0);
+  ASSERT_EQ(runPromwork(dir, {"-8", "-i", "y.mcs", "-o", "z.mcs"}).status, 0);
   EXPECT_EQ(dir.read("z.mcs"), input);
 }
 
@@ -130,7 +143,7 @@ TEST(ReverseMcsBytes, DataChecksumsAreComputedAnewOthersAsTheReaderLeavesThem) {
     dir.write("x.mcs", input);
     std::vector<std::string> args = {"-8", "-i", "x.mcs", "-o", "y.mcs"};
     args.insert(args.end(), c.options.begin(), c.options.end());
-    EXPECT_EQ(promwork(dir, args).status, 0);
+    EXPECT_EQ(runPromwork(dir, args).status, 0);
     EXPECT_EQ(dir.read("y.mcs"), c.mcs);
   }
 }
@@ -153,7 +166,7 @@ TEST(RotateMcsBytes, RotatesDataBytes) {
     e2e::TempDir dir;
     // The data record's checksum is wrong on purpose: it is computed anew.
     dir.write("x.mcs", ":020000020000FC\n:0100000081AA\n:00000001FF\n");
-    e2e::RunResult run = promwork(dir, {"-9", std::to_string(c.bits), "-i", "x.mcs", "-o", "y.mcs"});
+    e2e::RunResult run = runPromwork(dir, {"-9", std::to_string(c.bits), "-i", "x.mcs", "-o", "y.mcs"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(dir.read("y.mcs"), c.mcs) << c.bits;
   }
@@ -184,7 +197,7 @@ TEST(RotateMcsBytes, SearchesTheRotatedFileAfterItsFirstEightBytes) {
   for (const Case& c : cases) {
     e2e::TempDir dir;
     dir.write("x.mcs", mcs_text::image(c.bytes, 0, 3));
-    e2e::RunResult run = promwork(dir, {"-9", std::to_string(c.bits), "-i", "x.mcs", "-o", "y.mcs"});
+    e2e::RunResult run = runPromwork(dir, {"-9", std::to_string(c.bits), "-i", "x.mcs", "-o", "y.mcs"});
     EXPECT_EQ(run.status, 0) << c.name;
     EXPECT_EQ(maskDates(run.err), rotateConsole(c.bits, c.result)) << c.name;
   }
@@ -215,7 +228,7 @@ TEST(Rewrite, ReaderErrorsStopAndKeepWhatWasWritten) {
       dir.write("x.mcs", ":020000020000FC\n" + in.tail);
       std::vector<std::string> args = {c.option, "-i", "x.mcs", "-o", "y.mcs"};
       if (c.option == "-9") args.insert(args.begin() + 1, "0");
-      e2e::RunResult run = promwork(dir, args);
+      e2e::RunResult run = runPromwork(dir, args);
       EXPECT_EQ(run.status, 1) << c.option << in.tail;
       EXPECT_EQ(maskDates(run.err), kStart + "\n" + c.heading + in.report + kStopped) << c.option << in.tail;
       EXPECT_EQ(dir.read("y.mcs"), ":020000020000FC\n" + in.written) << c.option << in.tail;
@@ -244,7 +257,7 @@ TEST(Rewrite, OutputsReadByObjcopy) {
     dir.write("x.mcs", input);
     std::vector<std::string> args = c.args;
     args.insert(args.end(), {"-i", "x.mcs", "-o", "y.mcs"});
-    ASSERT_EQ(promwork(dir, args).status, 0) << c.args[0];
+    ASSERT_EQ(runPromwork(dir, args).status, 0) << c.args[0];
     bool ok = false;
     EXPECT_EQ(e2e::objcopyToBinary(dir / "y.mcs", ok), std::string(c.expected.begin(), c.expected.end()))
         << c.args[0];
@@ -285,7 +298,7 @@ TEST(RewriteRecords, TextAfterTheEndRecordEndsTheRewrite) {
     for (const auto& m : modes) {
       e2e::TempDir dir;
       dir.write("x.mcs", c.input);
-      e2e::RunResult run = promwork(dir, {m.mode, "-i", "x.mcs", "-o", "y.mcs"});
+      e2e::RunResult run = runPromwork(dir, {m.mode, "-i", "x.mcs", "-o", "y.mcs"});
       EXPECT_EQ(run.status, c.status) << c.name << m.mode;
       EXPECT_EQ(maskDates(run.err), kStart + m.heading + c.reports + (c.status == 0 ? kElapsed : ""))
           << c.name << m.mode;
@@ -296,7 +309,7 @@ TEST(RewriteRecords, TextAfterTheEndRecordEndsTheRewrite) {
   }
   e2e::TempDir dir;
   dir.write("x.mcs", records + ";PIC16F877A\n");
-  e2e::RunResult run = promwork(dir, {"-9", "1", "-i", "x.mcs", "-o", "y.mcs"});
+  e2e::RunResult run = runPromwork(dir, {"-9", "1", "-i", "x.mcs", "-o", "y.mcs"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(dir.read("y.mcs"), lines({":020000020000FC", record(0, 0, {2, 4, 6}), ":00000001FF"}));
 }

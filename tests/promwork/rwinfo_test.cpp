@@ -3,14 +3,14 @@
 
 #include <string>
 
-#include "assemble_helpers.h"
+#include "promwork_run.h"
 
 namespace {
 
-using assemble_test::Bytes;
-using assemble_test::logBody;
-using assemble_test::pattern;
-using assemble_test::promwork;
+using mcs_text::Bytes;
+using promwork_run::logBody;
+using promwork_run::pattern;
+using promwork_run::runPromworkLogged;
 
 // The PROM image a bitstream of `counted` bytes gives: the bitstream, 0xFF
 // to the end of its last row, then the user rows.
@@ -42,7 +42,7 @@ TEST(ReadWriteImage, BitstreamThenUserRows) {
   e2e::TempDir dir;
   const Bytes input = bitstream(100000, 524288);
   dir.write("bs.mcs", mcs_text::image(input, 0, 16));
-  e2e::RunResult run = promwork(dir, {"-17", "4", "-i", "bs.mcs", "-o", "prom.mcs"});
+  e2e::RunResult run = runPromworkLogged(dir, {"-17", "4", "-i", "bs.mcs", "-o", "prom.mcs"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(logBody(dir),
             "\nCalculating [bs.mcs] bitstream size\n"
@@ -56,7 +56,7 @@ TEST(ReadWriteImage, BitstreamThenUserRows) {
   EXPECT_EQ(image[1023 * 512 + 11], 0xC4);  // 196 rows
   EXPECT_EQ(dir.read("prom.mcs"), mcs_text::image(image));
   bool ok = false;
-  EXPECT_EQ(e2e::objcopyToBinary(dir / "prom.mcs", ok), assemble_test::asString(image));
+  EXPECT_EQ(e2e::objcopyToBinary(dir / "prom.mcs", ok), mcs_text::asString(image));
   EXPECT_TRUE(ok);
 }
 
@@ -77,10 +77,10 @@ TEST(ReadWriteImage, RowSizedBitstreamAndEmptyBitstreams) {
   for (const Case& c : cases) {
     e2e::TempDir dir;
     dir.write("bs.mcs", c.mcs);
-    EXPECT_EQ(promwork(dir, {"-17", c.rows, "-i", "bs.mcs", "-o", "prom.mcs"}).status, 0) << c.name;
+    EXPECT_EQ(runPromworkLogged(dir, {"-17", c.rows, "-i", "bs.mcs", "-o", "prom.mcs"}).status, 0) << c.name;
     EXPECT_NE(logBody(dir).find(c.counted), std::string::npos) << c.name << "\n" << logBody(dir);
     bool ok = false;
-    EXPECT_EQ(e2e::objcopyToBinary(dir / "prom.mcs", ok), assemble_test::asString(c.image)) << c.name;
+    EXPECT_EQ(e2e::objcopyToBinary(dir / "prom.mcs", ok), mcs_text::asString(c.image)) << c.name;
   }
 }
 
@@ -95,7 +95,7 @@ TEST(ReadWriteImage, BitstreamFillingThePromIsRefused) {
   for (const Case& c : cases) {
     e2e::TempDir dir;
     dir.write("bs.mcs", mcs_text::image(bitstream(c.length, c.length)));
-    e2e::RunResult run = promwork(dir, {"-17", "2", "-i", "bs.mcs", "-o", "prom.mcs"});
+    e2e::RunResult run = runPromworkLogged(dir, {"-17", "2", "-i", "bs.mcs", "-o", "prom.mcs"});
     EXPECT_EQ(run.status, 1) << c.length;
     std::string counted = "==> Counted [" + std::to_string(c.length * 8) + "] bits\n";
     EXPECT_EQ(logBody(dir), "\nCalculating [bs.mcs] bitstream size\n" + counted + c.line);
@@ -104,7 +104,7 @@ TEST(ReadWriteImage, BitstreamFillingThePromIsRefused) {
   // One row less fits.
   e2e::TempDir dir;
   dir.write("bs.mcs", mcs_text::image(bitstream(261632, 261632)));
-  EXPECT_EQ(promwork(dir, {"-17", "2", "-i", "bs.mcs", "-o", "prom.mcs"}).status, 0);
+  EXPECT_EQ(runPromworkLogged(dir, {"-17", "2", "-i", "bs.mcs", "-o", "prom.mcs"}).status, 0);
   EXPECT_NE(logBody(dir).find("==> [1 of 512] rows available for user data\n"), std::string::npos);
 }
 

@@ -90,13 +90,7 @@ std::string maskDates(const std::string& text) {
 }
 
 std::string promworkBin() { return PROMWORK_BIN; }
-std::string cfgpeekBin() {
-#ifdef CFGPEEK_BIN
-  return CFGPEEK_BIN;
-#else
-  return "";
-#endif
-}
+std::string cfgpeekBin() { return CFGPEEK_BIN; }
 
 std::string objcopyToBinary(const fs::path& mcs, bool& ok) {
   fs::path bin = mcs;

@@ -3,10 +3,21 @@
 #pragma once
 
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 namespace e2e {
+
+/// What the console receives where a line is erased: '\r', 79 blanks, '\r'.
+inline const std::string kErase = "\r" + std::string(79, ' ') + "\r";
+
+/// A string of the given byte values.
+inline std::string bytes(std::initializer_list<int> values) {
+  std::string out;
+  for (int v : values) out += static_cast<char>(v);
+  return out;
+}
 
 struct RunResult {
   int status = -1;

@@ -74,4 +74,16 @@ inline Bytes iota(std::size_t n, unsigned start = 0) {
   return out;
 }
 
+/// Bytes as HEX text, 32 to a line, a line break after each full line only.
+inline std::string hexLines(const Bytes& bytes, bool lowerCase = false) {
+  const char* digits = lowerCase ? "0123456789abcdef" : "0123456789ABCDEF";
+  std::string text;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    text += digits[bytes[i] >> 4];
+    text += digits[bytes[i] & 15];
+    if (i % 32 == 31) text += '\n';
+  }
+  return text;
+}
+
 }  // namespace mcs_text

@@ -1,0 +1,37 @@
+// promwork's modes: the option word that selects each and the operation it
+// runs, in one table read by the option reader and the dispatcher.
+#pragma once
+
+#include <span>
+#include <string>
+
+#include "common/channel.h"
+#include "promwork/settings.h"
+
+namespace promwork {
+
+/// What the dispatcher hands an operation.
+struct Operands {
+  tf::ChannelList& inputs;
+  tf::ChannelPtr& output;
+  const RunSettings& settings;
+
+  /// The first input, or nullptr when there is none.
+  tf::Channel* input() const { return inputs.empty() ? nullptr : inputs.front().get(); }
+};
+
+struct ModeEntry {
+  Mode mode;
+  const char* word;  ///< the option word without its '-'
+  /// Runs the operation; 0 means it failed (only combining and the
+  /// read-write format image report it).
+  int (*run)(const Operands& operands);
+};
+
+/// Every mode, in the order of Mode.
+std::span<const ModeEntry> modeTable();
+
+/// The mode whose option word is `word` (any case), or nullptr.
+const ModeEntry* findModeByWord(const std::string& word);
+
+}  // namespace promwork

@@ -1,0 +1,33 @@
+// The storage of promwork's run settings, and their reset and release.
+#include "promwork/settings.h"
+
+#include "promwork/mcs/bytestream.h"
+
+namespace promwork {
+
+RunSettings& runSettings() {
+  static RunSettings settings;
+  return settings;
+}
+
+void resetRunSettings() {
+  runSettings() = RunSettings{};
+  releaseMcsByteStream();
+}
+
+// Partial on purpose: every run starts with resetRunSettings, so the release
+// only frees the lists and the byte stream and puts back the run switches.
+void releaseRunSettings() {
+  RunSettings& settings = runSettings();
+  settings.promSizes.clear();
+  settings.segAddrs.clear();
+  releaseMcsByteStream();
+  settings.mode = Mode::Hex2Mcs;
+  settings.checksumTest = 1;
+  settings.addrGapWarning = 1;
+  settings.useDataAddr = 0;
+  settings.padFF = 0;
+  settings.promRows = 1024;
+}
+
+}  // namespace promwork
