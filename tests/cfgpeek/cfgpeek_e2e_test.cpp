@@ -359,6 +359,27 @@ TEST(Errors, AFailedWriteIsNoSuccess) {
   EXPECT_EQ(run.out, "\nError  : (cfgpeek) cannot write [/dev/full]");
 }
 
+// --help prints the usage screen without its reason line on the standard
+// output even though the console is silent by default; --version the
+// banner's first line; both with status 0.
+TEST(Console, HelpAndVersion) {
+  e2e::TempDir dir;
+  e2e::RunResult screen = cfgpeek(dir, {});
+  std::string usage = screen.err;
+  const std::string reason = "=> Missing input and/or output file\n";
+  ASSERT_EQ(usage.find(reason), kBanner.size());
+  usage.erase(kBanner.size(), reason.size());
+
+  e2e::RunResult help = cfgpeek(dir, {"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out, usage);
+  EXPECT_EQ(help.err, "");
+  e2e::RunResult version = cfgpeek(dir, {"-hex", "--Version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "cfgpeek(tm) Version 1.01 - (c) the cfgpeek developers\n");
+  EXPECT_EQ(version.err, "");
+}
+
 TEST(Overwrite, QuestionInCfgpeeksForm) {
   const std::string prompt = "[o.txt] exists; Overwrite or Exit (o/e)? ";
   struct Case {

@@ -128,6 +128,36 @@ TEST(Usage, StrayWordIsNamedAndUsageGoesToTheLog) {
   EXPECT_EQ(log.find("Press ENTER"), std::string::npos);
 }
 
+// --help is the usage screen without its reason line and pauses, on the
+// standard output; --version the banner's first line. Both end with status 0
+// wherever they stand, and a single dash keeps them unknown options.
+TEST(Usage, HelpAndVersion) {
+  e2e::TempDir dir;
+  e2e::RunResult screen = promwork(dir, {}, "\n\n");
+  std::string usage = screen.err;
+  const std::string reason = "==> missing input or output file\n";
+  const std::string pause = "\n-==< Press ENTER to continue >==-";
+  ASSERT_EQ(usage.find(reason), kBanner.size());
+  usage.erase(kBanner.size(), reason.size());
+  for (std::size_t at; (at = usage.find(pause)) != std::string::npos;) usage.erase(at, pause.size());
+
+  for (std::vector<std::string> args : {std::vector<std::string>{"--help"}, {"-d", "--HELP", "-i"}}) {
+    e2e::RunResult help = promwork(dir, args);
+    EXPECT_EQ(help.status, 0) << args[0];
+    EXPECT_EQ(help.out, usage) << args[0];
+    EXPECT_EQ(help.err, "") << args[0];
+  }
+  e2e::RunResult version = promwork(dir, {"--version", "-bogus"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "promwork(tm) Version 1.10 - (c) the promwork developers\n");
+  EXPECT_EQ(version.err, "");
+  for (const char* word : {"-help", "-version"}) {
+    e2e::RunResult single = promwork(dir, {word});
+    EXPECT_EQ(single.status, 1) << word;
+    EXPECT_EQ(single.err, std::string("promwork: unknown option [") + (word + 1) + "]\n");
+  }
+}
+
 TEST(Overwrite, QuestionAnswers) {
   struct Case {
     std::string answers;
@@ -208,6 +238,27 @@ TEST(ByteCount, ChecksumMismatchAndItsSwitch) {
   EXPECT_NE(run.err.find("\n\n[Line 1]: Checksum mismatch: Specified [FF] != Computed [FE]\n"), std::string::npos);
   run = promwork(dir, {"-d", "-nochecksumtest", "-bytecount", "-i", "m.mcs", "-o", "c.txt"});
   EXPECT_EQ(run.err.find("Checksum"), std::string::npos);
+}
+
+// Written text ends its lines as the platform's text does: LF on Linux,
+// CR LF from the Windows build, in the output as in the log.
+TEST(Output, LinesEndAsThePlatformsText) {
+  e2e::TempDir dir;
+  dir.write("a.mcs", kSmall);
+  ASSERT_EQ(promwork(dir, {"-bytecount", "-i", "a.mcs", "-o", "c.txt", "-l", "log.txt"}).status, 0);
+  ASSERT_EQ(promwork(dir, {"-7", "-i", "a.mcs", "-o", "r.mcs"}).status, 0);
+  bool crlf = e2e::textLinesEndInCrLf();
+  for (const char* name : {"c.txt", "log.txt", "r.mcs"}) {
+    std::string bytes = dir.readBytes(name);
+    std::size_t lines = 0, crlfLines = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      if (bytes[i] != '\n') continue;
+      ++lines;
+      if (i > 0 && bytes[i - 1] == '\r') ++crlfLines;
+    }
+    EXPECT_GE(lines, 2u) << name;
+    EXPECT_EQ(crlfLines, crlf ? lines : 0u) << name;
+  }
 }
 
 TEST(Output, WriteFailureIsAnError) {
