@@ -241,8 +241,8 @@ void Combiner::addFile(tf::Channel& input) {
   if (settings_.useDataAddr == 1) addBytesAtDataAddr(input);
   else addBytes(input);
   if (relocate) ++segIndex_;
-  tf::msgPrint(tf::strFormat("   => added [%20s] = %8ld bytes | %10ld bits", input.path.c_str(),
-                             static_cast<long>(fileBytes_), static_cast<long>(fileBytes_) * 8),
+  tf::msgPrint(tf::strFormat("   => added [%20s] = %8ld bytes | %10lld bits", input.path.c_str(),
+                             static_cast<long>(fileBytes_), static_cast<long long>(fileBytes_) * 8),
                18, 1, 1);
   tf::closeChannel(input);
   releaseMcsByteStream();
@@ -256,8 +256,8 @@ void Combiner::finish() {
                     kDataRecord, buffer_);
   }
   writeMcsEof(outputPlace_.get());
-  tf::msgPrint(tf::strFormat("=> Total bytes written = [%ld | %ld bits]", static_cast<long>(outputPos_),
-                             static_cast<long>(outputPos_) * 8),
+  tf::msgPrint(tf::strFormat("=> Total bytes written = [%ld | %lld bits]", static_cast<long>(outputPos_),
+                             static_cast<long long>(outputPos_) * 8),
                4, 1, 1);
   tf::msgPrint(tf::strFormat("   - to output file [%s]", baseName_.c_str()), 4, 1, 1);
   if (!settings_.promSizes.empty() && extraFiles_ > 0) {

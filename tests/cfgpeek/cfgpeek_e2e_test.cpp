@@ -293,6 +293,7 @@ struct ErrorCase {
   std::string out;  // standard output: the reports
   std::string err;  // console, dates masked
   std::string log;  // run.log, dates masked ("-" when no log was asked for)
+  const char* linuxOnly = nullptr;  // why the Windows tools are not asked, if they are not
 };
 
 void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
@@ -301,6 +302,7 @@ class Errors : public ::testing::TestWithParam<ErrorCase> {};
 
 TEST_P(Errors, ReportsAndStatus) {
   const ErrorCase& c = GetParam();
+  if (c.linuxOnly != nullptr && e2e::textLinesEndInCrLf()) GTEST_SKIP() << c.linuxOnly;
   e2e::TempDir dir;
   dir.write("a.bin", "abc");
   std::filesystem::create_directory(dir / "folder");
@@ -333,7 +335,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "\nError  : (cfgpeek) cannot read [folder]: Is a directory",
                   kBanner + kStart + kStop + kElapsed,
                   kBanner + kStart + "\nError  : (cfgpeek) cannot read [folder]: Is a directory" + kStop +
-                      kElapsed},
+                      kElapsed,
+                  "Windows does not open a folder as a file"},
         ErrorCase{"MissingOutputName", {"-i", "a.bin", "-o"}, 1, "\nError  : missing [OutFile] filename", "", "-"},
         ErrorCase{"MissingInputName", {"-d", "-o", "o.txt", "-i"}, 1, "\nError  : missing [InputFile] filename", "",
                   "-"},
@@ -351,7 +354,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
 
 TEST(Errors, AFailedWriteIsNoSuccess) {
-  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  if (!std::filesystem::exists("/dev/full") || e2e::textLinesEndInCrLf())
+    GTEST_SKIP() << "/dev/full is a Linux device";
   e2e::TempDir dir;
   dir.write("a.bin", randomBytes(1000, 3));
   e2e::RunResult run = cfgpeek(dir, {"-d", "-i", "a.bin", "-o", "/dev/full"});

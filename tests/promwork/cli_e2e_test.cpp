@@ -262,6 +262,7 @@ TEST(Output, LinesEndAsThePlatformsText) {
 }
 
 TEST(Output, WriteFailureIsAnError) {
+  if (e2e::textLinesEndInCrLf()) GTEST_SKIP() << "/dev/full is a Linux device";
   e2e::TempDir dir;
   dir.write("a.mcs", kSmall);
   e2e::RunResult run = promwork(dir, {"-d", "-bytecount", "-i", "a.mcs", "-o", "/dev/full"});
@@ -270,6 +271,7 @@ TEST(Output, WriteFailureIsAnError) {
 }
 
 TEST(Output, LogWriteFailureIsAnError) {
+  if (e2e::textLinesEndInCrLf()) GTEST_SKIP() << "/dev/full is a Linux device";
   e2e::TempDir dir;
   dir.write("a.mcs", kSmall);
   e2e::RunResult run = promwork(dir, {"-d", "-bytecount", "-i", "a.mcs", "-o", "c.txt", "-l", "/dev/full"});
@@ -286,6 +288,7 @@ TEST(ByteCount, CountBeyondTheSigned32BitRangeIsRefused) {
 }
 
 TEST(Input, DirectoryIsNotAnEmptyFile) {
+  if (e2e::textLinesEndInCrLf()) GTEST_SKIP() << "Windows does not open a folder as a file";
   e2e::TempDir dir;
   std::filesystem::create_directory(dir / "sub");
   e2e::RunResult run = promwork(dir, {"-bytecount", "-i", "sub", "-o", "c.txt"});
