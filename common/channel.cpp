@@ -1,13 +1,13 @@
 #include "common/channel.h"
 
-#include <sys/stat.h>
-
 #include <cctype>
 #include <cerrno>
 #include <cstring>
 
 #include "common/format.h"
+#include "common/help.h"
 #include "common/messages.h"
+#include "common/platform.h"
 #include "common/run_context.h"
 
 namespace tf {
@@ -138,31 +138,39 @@ std::FILE* openOrStop(const std::string& path, const char* systemMode) {
 
 }  // namespace
 
+// Every input is read as raw bytes, so the readers see the same bytes on
+// every platform (they take LF and CR LF line ends alike). Outputs are text
+// unless the mode word ends in 'b': their lines end as the platform's do.
+constexpr const char* kReadBytes = "rb";
+constexpr const char* kWriteText = "wt";
+constexpr const char* kWriteBytes = "wb";
+constexpr const char* kAppendText = "at";
+
 std::FILE* openChannel(const std::string& path, std::string& mode) {
   const ToolProfile& tool = profile();
   char first = mode.empty() ? '\0' : mode[0];
   bool binary = mode == "ab" || mode == "cb" || mode == "rb" || mode == "tb";
   switch (first) {
     case 'r':
-      return openOrStop(path, binary ? "rb" : "r");
+      return openOrStop(path, kReadBytes);
     case 'w':
-      if (tool.layout == LayoutStyle::Bits) return openOrStop(path, "w");
+      if (tool.layout == LayoutStyle::Bits) return openOrStop(path, kWriteText);
       break;
     case 'a':
-      return openOrStop(path, binary ? "wb" : "w");
+      return openOrStop(path, binary ? kWriteBytes : kWriteText);
     case 'c':
       if (fileExists(path)) {
         if (askUser(fillPattern(tool.overwritePrompt, path).c_str(), "OE") == 'E')
           throw RunStop{1};
       }
       mode.assign(1, 'w');
-      return openOrStop(path, binary ? "wb" : "w");
+      return openOrStop(path, binary ? kWriteBytes : kWriteText);
     case 't':
-      return std::fopen(path.c_str(), binary ? "rb" : "r");
+      return std::fopen(path.c_str(), kReadBytes);
     case '+':
-      return std::fopen(path.c_str(), "a");
+      return std::fopen(path.c_str(), kAppendText);
     case '@':
-      return openOrStop(path, "a");
+      return openOrStop(path, kAppendText);
     default:
       break;
   }
@@ -170,7 +178,7 @@ std::FILE* openChannel(const std::string& path, std::string& mode) {
     reportError(strFormat("Unknown fopen() mode [%s]", mode.c_str()));
   }
   // The other tool reads with any other word and stays silent on failure.
-  return std::fopen(path.c_str(), binary ? "rb" : "r");
+  return std::fopen(path.c_str(), kReadBytes);
 }
 
 std::FILE* openChannel(const std::string& path, const char* mode) {
@@ -179,6 +187,7 @@ std::FILE* openChannel(const std::string& path, const char* mode) {
 }
 
 int askUser(const char* prompt, const char* answers) {
+  if (answers == nullptr && usagePausesOff()) return '\n';
   RunContext& ctx = runContext();
   std::fputc('\n', ctx.console);
   for (;;) {
@@ -223,9 +232,7 @@ void warnFile(FileProblem problem, const std::string& text) {
 
 bool sameFile(const std::string& a, const std::string& b) {
   if (a == b) return true;
-  struct stat sa, sb;
-  if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
-  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  return sameFileIdentity(a, b);
 }
 
 }  // namespace tf

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/platform.h"
+
 namespace tf {
 
 /// Token kinds delivered by the tokenizer.
@@ -60,7 +62,7 @@ class Channel {
 
   /// Writes raw bytes to the stream (no-op when closed).
   void write(const char* data, std::size_t n) {
-    if (stream_ != nullptr) fwrite_unlocked(data, 1, n, stream_);
+    if (stream_ != nullptr) writeUnlocked(data, n, stream_);
   }
   void write(std::string_view s) { write(s.data(), s.size()); }
 

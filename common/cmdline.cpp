@@ -2,6 +2,7 @@
 
 #include "common/channel.h"
 #include "common/format.h"
+#include "common/help.h"
 #include "common/messages.h"
 #include "common/run_context.h"
 #include "common/text.h"
@@ -137,9 +138,7 @@ void readXopt(ArgCursor& args) {
     msgPrint(tool.usageMissing, tool.plainLine, To::Both);
   else
     msgPrint(fillPattern(tool.usageStray, args.current()), tool.plainLine, To::Both);
-  msgPrint(strFormat("Usage: %s [options] -i <input file> -o <output file>", tool.name),
-           tool.plainLine, To::Both);
-  if (tool.hooks.usageCallback) tool.hooks.usageCallback();
+  printUsageText();
   throw RunStop{tool.usageStatus};
 }
 
@@ -156,6 +155,7 @@ void parseCommandLine(ArgCursor& args) {
     std::string option = word.substr(1);
     foldCase(option, option.size(), 0);
     word = "-" + option;
+    answerHelpOrVersion(option);
     if (option == "d" || (option == "w" && tool.wIsOverwriteOption)) {
       ctx.askBeforeOverwrite = 0;
     } else if (option == "i") {

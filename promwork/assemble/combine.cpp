@@ -191,8 +191,8 @@ void Combiner::addFile(tf::Channel& input) {
   if (settings_.useDataAddr == 1) addBytesAtDataAddr(input);
   else addBytes(input);
   if (relocate) ++segIndex_;
-  tf::msgPrint(tf::strFormat("   => added [%20s] = %8ld bytes | %10ld bits", input.path.c_str(),
-                             static_cast<long>(fileBytes_), static_cast<long>(fileBytes_) * 8),
+  tf::msgPrint(tf::strFormat("   => added [%20s] = %8ld bytes | %10lld bits", input.path.c_str(),
+                             static_cast<long>(fileBytes_), static_cast<long long>(fileBytes_) * 8),
                tf::kProgressThenLine, tf::To::Both);
   tf::closeChannel(input);
   releaseMcsByteStream();

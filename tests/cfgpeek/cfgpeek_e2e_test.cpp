@@ -286,6 +286,7 @@ struct ErrorCase {
   std::string out;  // standard output: the reports
   std::string err;  // console, dates masked
   std::string log;  // run.log, dates masked ("-" when no log was asked for)
+  const char* linuxOnly = nullptr;  // why the Windows tools are not asked, if they are not
 };
 
 void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
@@ -294,6 +295,7 @@ class Errors : public ::testing::TestWithParam<ErrorCase> {};
 
 TEST_P(Errors, ReportsAndStatus) {
   const ErrorCase& c = GetParam();
+  if (c.linuxOnly != nullptr && e2e::textLinesEndInCrLf()) GTEST_SKIP() << c.linuxOnly;
   e2e::TempDir dir;
   dir.write("a.bin", "abc");
   std::filesystem::create_directory(dir / "folder");
@@ -326,7 +328,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "\nError  : (cfgpeek) cannot read [folder]: Is a directory",
                   kBanner + kStart + kStop + kElapsed,
                   kBanner + kStart + "\nError  : (cfgpeek) cannot read [folder]: Is a directory" + kStop +
-                      kElapsed},
+                      kElapsed,
+                  "Windows does not open a folder as a file"},
         ErrorCase{"MissingOutputName", {"-i", "a.bin", "-o"}, 1, "\nError  : missing [OutFile] filename", "", "-"},
         ErrorCase{"MissingInputName", {"-d", "-o", "o.txt", "-i"}, 1, "\nError  : missing [InputFile] filename", "",
                   "-"},
@@ -344,12 +347,34 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
 
 TEST(Errors, AFailedWriteIsNoSuccess) {
-  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  if (!std::filesystem::exists("/dev/full") || e2e::textLinesEndInCrLf())
+    GTEST_SKIP() << "/dev/full is a Linux device";
   e2e::TempDir dir;
   dir.write("a.bin", randomBytes(1000, 3));
   e2e::RunResult run = cfgpeek(dir, {"-d", "-i", "a.bin", "-o", "/dev/full"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "\nError  : (cfgpeek) cannot write [/dev/full]");
+}
+
+// --help prints the usage screen without its reason line on the standard
+// output even though the console is silent by default; --version the
+// banner's first line; both with status 0.
+TEST(Console, HelpAndVersion) {
+  e2e::TempDir dir;
+  e2e::RunResult screen = cfgpeek(dir, {});
+  std::string usage = screen.err;
+  const std::string reason = "=> Missing input and/or output file\n";
+  ASSERT_EQ(usage.find(reason), kBanner.size());
+  usage.erase(kBanner.size(), reason.size());
+
+  e2e::RunResult help = cfgpeek(dir, {"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out, usage);
+  EXPECT_EQ(help.err, "");
+  e2e::RunResult version = cfgpeek(dir, {"-hex", "--Version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "cfgpeek(tm) Version 1.01 - (c) the cfgpeek developers\n");
+  EXPECT_EQ(version.err, "");
 }
 
 TEST(Overwrite, QuestionInCfgpeeksForm) {

@@ -125,8 +125,8 @@ std::vector<Example> manExamples(const std::string& text) {
 void layOut(const e2e::TempDir& dir) {
   fs::copy(fs::path(SOURCE_DIR) / "examples", dir / "examples", fs::copy_options::recursive);
   fs::create_directory(dir / "build");
-  fs::create_symlink(e2e::promworkBin(), dir / "build" / "promwork");
-  fs::create_symlink(e2e::cfgpeekBin(), dir / "build" / "cfgpeek");
+  e2e::installTool(dir / "build" / "promwork", e2e::promworkBin());
+  e2e::installTool(dir / "build" / "cfgpeek", e2e::cfgpeekBin());
 }
 
 e2e::RunResult runShell(const e2e::TempDir& dir, const std::string& command) {

@@ -20,6 +20,9 @@ bin=$root/usr/bin
 check "promwork is installed" test -x "$bin/promwork"
 check "cfgpeek is installed" test -x "$bin/cfgpeek"
 check "manual pages are installed" test -f usr/share/man/man1/promwork.1 -a -f usr/share/man/man1/cfgpeek.1
+check "bash completion is installed for both tools" \
+  test -f usr/share/bash-completion/completions/promwork -a -f usr/share/bash-completion/completions/cfgpeek
+check "the tools answer --version" grep -q "Version 1.10" <("$bin/promwork" --version)
 check "promwork counts bytes" "$bin/promwork" -xopt 1 -d -bytecount -i "$examples/sample.mcs" -o count.txt
 check "the count is right" grep -q 'has \[112\] bytes (896 bits)' count.txt
 check "cfgpeek writes HEX text" "$bin/cfgpeek" -d -hex -i "$examples/peek-demo.bin" -o demo.hex

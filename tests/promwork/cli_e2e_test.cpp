@@ -129,6 +129,36 @@ TEST(Usage, StrayWordIsNamedAndUsageGoesToTheLog) {
   EXPECT_EQ(log.find("Press ENTER"), std::string::npos);
 }
 
+// --help is the usage screen without its reason line and pauses, on the
+// standard output; --version the banner's first line. Both end with status 0
+// wherever they stand, and a single dash keeps them unknown options.
+TEST(Usage, HelpAndVersion) {
+  e2e::TempDir dir;
+  e2e::RunResult screen = runPromwork(dir, {}, "\n\n");
+  std::string usage = screen.err;
+  const std::string reason = "==> missing input or output file\n";
+  const std::string pause = "\n-==< Press ENTER to continue >==-";
+  ASSERT_EQ(usage.find(reason), kBanner.size());
+  usage.erase(kBanner.size(), reason.size());
+  for (std::size_t at; (at = usage.find(pause)) != std::string::npos;) usage.erase(at, pause.size());
+
+  for (std::vector<std::string> args : {std::vector<std::string>{"--help"}, {"-d", "--HELP", "-i"}}) {
+    e2e::RunResult help = runPromwork(dir, args);
+    EXPECT_EQ(help.status, 0) << args[0];
+    EXPECT_EQ(help.out, usage) << args[0];
+    EXPECT_EQ(help.err, "") << args[0];
+  }
+  e2e::RunResult version = runPromwork(dir, {"--version", "-bogus"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "promwork(tm) Version 1.10 - (c) the promwork developers\n");
+  EXPECT_EQ(version.err, "");
+  for (const char* word : {"-help", "-version"}) {
+    e2e::RunResult single = runPromwork(dir, {word});
+    EXPECT_EQ(single.status, 1) << word;
+    EXPECT_EQ(single.err, std::string("promwork: unknown option [") + (word + 1) + "]\n");
+  }
+}
+
 TEST(Overwrite, QuestionAnswers) {
   struct Case {
     std::string answers;
@@ -211,11 +241,33 @@ TEST(ByteCount, ChecksumMismatchAndItsSwitch) {
   EXPECT_EQ(run.err.find("Checksum"), std::string::npos);
 }
 
+// Written text ends its lines as the platform's text does: LF on Linux,
+// CR LF from the Windows build, in the output as in the log.
+TEST(Output, LinesEndAsThePlatformsText) {
+  e2e::TempDir dir;
+  dir.write("a.mcs", kSmall);
+  ASSERT_EQ(runPromwork(dir, {"-bytecount", "-i", "a.mcs", "-o", "c.txt", "-l", "log.txt"}).status, 0);
+  ASSERT_EQ(runPromwork(dir, {"-7", "-i", "a.mcs", "-o", "r.mcs"}).status, 0);
+  bool crlf = e2e::textLinesEndInCrLf();
+  for (const char* name : {"c.txt", "log.txt", "r.mcs"}) {
+    std::string bytes = dir.readBytes(name);
+    std::size_t lines = 0, crlfLines = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      if (bytes[i] != '\n') continue;
+      ++lines;
+      if (i > 0 && bytes[i - 1] == '\r') ++crlfLines;
+    }
+    EXPECT_GE(lines, 2u) << name;
+    EXPECT_EQ(crlfLines, crlf ? lines : 0u) << name;
+  }
+}
+
 TEST(Output, WriteFailureOfTheOutputOrTheLogIsAnError) {
   const std::vector<std::vector<std::string>> cases = {
       {"-d", "-bytecount", "-i", "a.mcs", "-o", "/dev/full"},
       {"-d", "-bytecount", "-i", "a.mcs", "-o", "c.txt", "-l", "/dev/full"},
   };
+  if (e2e::textLinesEndInCrLf()) GTEST_SKIP() << "/dev/full is a Linux device";
   for (const std::vector<std::string>& args : cases) {
     e2e::TempDir dir;
     dir.write("a.mcs", kSmall);
@@ -234,6 +286,7 @@ TEST(ByteCount, CountBeyondTheSigned32BitRangeIsRefused) {
 }
 
 TEST(Input, DirectoryIsNotAnEmptyFile) {
+  if (e2e::textLinesEndInCrLf()) GTEST_SKIP() << "Windows does not open a folder as a file";
   e2e::TempDir dir;
   std::filesystem::create_directory(dir / "sub");
   e2e::RunResult run = runPromwork(dir, {"-bytecount", "-i", "sub", "-o", "c.txt"});

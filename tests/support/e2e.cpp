@@ -41,7 +41,29 @@ void TempDir::write(const std::string& name, const std::string& content) const {
   writeFile(path_ / name, content);
 }
 
-std::string TempDir::read(const std::string& name) const { return readFile(path_ / name); }
+namespace {
+
+std::string platformText(std::string text) {
+  if (!textLinesEndInCrLf()) return text;
+  std::string lf;
+  lf.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) lf += text[i];
+  return lf;
+}
+
+std::string fromEnvironment(const char* name, const std::string& fallback) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0' ? std::string(value) : fallback;
+}
+
+}  // namespace
+
+std::string TempDir::read(const std::string& name) const {
+  return platformText(readFile(path_ / name));
+}
+
+std::string TempDir::readBytes(const std::string& name) const { return readFile(path_ / name); }
 
 bool TempDir::exists(const std::string& name) const { return fs::exists(path_ / name); }
 
@@ -49,6 +71,13 @@ RunResult TempDir::run(const std::string& binary, const std::vector<std::string>
                        const std::string& input) const {
   fs::path in = path_ / ".stdin", out = path_ / ".stdout", err = path_ / ".stderr";
   writeFile(in, input);
+  bool tool = binary == promworkBin() || binary == cfgpeekBin();
+  std::vector<std::string> words = tool ? launcher() : std::vector<std::string>{};
+  words.push_back(binary);
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
   pid_t pid = ::fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
@@ -60,19 +89,15 @@ RunResult TempDir::run(const std::string& binary, const std::vector<std::string>
     ::dup2(fin, 0);
     ::dup2(fout, 1);
     ::dup2(ferr, 2);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(binary.c_str()));
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    ::execv(binary.c_str(), argv.data());
+    ::execvp(argv[0], argv.data());
     ::_exit(127);
   }
   int status = 0;
   ::waitpid(pid, &status, 0);
   RunResult result;
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  result.out = readFile(out);
-  result.err = readFile(err);
+  result.out = platformText(readFile(out));
+  result.err = platformText(readFile(err));
   fs::remove(in);
   fs::remove(out);
   fs::remove(err);
@@ -89,8 +114,32 @@ std::string maskDates(const std::string& text) {
   return std::regex_replace(masked, clock, "Elapsed Time (HH:MM:SS)");
 }
 
-std::string promworkBin() { return PROMWORK_BIN; }
-std::string cfgpeekBin() { return CFGPEEK_BIN; }
+std::string promworkBin() { return fromEnvironment("PROMTOOLS_PROMWORK_BIN", PROMWORK_BIN); }
+std::string cfgpeekBin() { return fromEnvironment("PROMTOOLS_CFGPEEK_BIN", CFGPEEK_BIN); }
+
+std::vector<std::string> launcher() {
+  std::vector<std::string> words;
+  std::istringstream line(fromEnvironment("PROMTOOLS_LAUNCHER", ""));
+  for (std::string word; line >> word;) words.push_back(word);
+  return words;
+}
+
+bool textLinesEndInCrLf() {
+  const std::string bin = promworkBin();
+  return bin.size() > 4 && bin.compare(bin.size() - 4, 4, ".exe") == 0;
+}
+
+void installTool(const fs::path& at, const std::string& binary) {
+  std::vector<std::string> words = launcher();
+  if (words.empty()) {
+    fs::create_symlink(binary, at);
+    return;
+  }
+  std::string script = "#!/bin/sh\nexec";
+  for (const std::string& word : words) script += " '" + word + "'";
+  writeFile(at, script + " '" + binary + "' \"$@\"\n");
+  fs::permissions(at, fs::perms::owner_all, fs::perm_options::add);
+}
 
 std::string objcopyToBinary(const fs::path& mcs, bool& ok) {
   fs::path bin = mcs;

@@ -38,10 +38,15 @@ class TempDir {
   std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
 
   void write(const std::string& name, const std::string& content) const;
+  /// A file the tools wrote, its line ends made LF (see textLinesEndInCrLf()).
   std::string read(const std::string& name) const;
+  /// A file exactly as it is.
+  std::string readBytes(const std::string& name) const;
   bool exists(const std::string& name) const;
 
-  /// Runs `binary` with `args` in this directory, feeding `input` on stdin.
+  /// Runs `binary` with `args` in this directory, feeding `input` on stdin;
+  /// the tools under test start through the launcher when one is set. Its output and console text have
+  /// their line ends made LF like read().
   RunResult run(const std::string& binary, const std::vector<std::string>& args,
                 const std::string& input = "") const;
 
@@ -56,9 +61,24 @@ void writeFile(const std::filesystem::path& path, const std::string& content);
 /// and the seconds of "Elapsed clock time = N seconds" with "N".
 std::string maskDates(const std::string& text);
 
-/// Paths of the built tools (set by the build).
+/// Paths of the tools under test: the built ones, or those named by the
+/// environment variables PROMTOOLS_PROMWORK_BIN and PROMTOOLS_CFGPEEK_BIN
+/// (the Windows tools, say).
 std::string promworkBin();
 std::string cfgpeekBin();
+
+/// The command words the tools are started through, from PROMTOOLS_LAUNCHER
+/// split at blanks ("wine"); empty to start them directly.
+std::vector<std::string> launcher();
+
+/// True when the tools under test are Windows programs: their text ends
+/// lines with CR LF, which read() and run() turn into LF; other bytes are
+/// compared exactly. Tests of Linux-only things skip themselves then.
+bool textLinesEndInCrLf();
+
+/// Makes `at` start `binary` (through the launcher when one is set), for
+/// runs that find the tools on the PATH.
+void installTool(const std::filesystem::path& at, const std::string& binary);
 
 /// Runs `objcopy -I ihex -O binary` on an MCS file; returns the bytes, or
 /// sets ok to false when objcopy fails.
