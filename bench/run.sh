@@ -13,7 +13,8 @@
 # Environment: SIZE=bytes of data (16 MiB), RUNS=n (5), SEED, JOBS=a pattern
 # of the job files to run (e.g. JOBS='50-*'), REFERENCE_BUILD=BUILD (the
 # same as --record-reference BUILD), REFERENCE_DIR (where the reference
-# outputs live; one directory per SIZE and SEED under bench/work/).
+# outputs live; one directory per SIZE and SEED under the work directory),
+# WORK (the work directory for inputs and outputs; bench/work/).
 #
 # Each job file in bench/jobs/ adds rows with `job`, `ours`, `peer`, `floor`
 # and `end_job`. Printed per command: median seconds, MB/s of the job's
@@ -38,7 +39,7 @@ RUNS=${RUNS:-5}
 SEED=${SEED:-20261216}
 JOBS=${JOBS:-*}
 REFERENCE_BUILD=${REFERENCE_BUILD:-}
-work=$here/work
+work=${WORK:-$here/work}
 mkdir -p "$work"
 
 while [ $# -gt 0 ]; do
