@@ -121,7 +121,16 @@ mkdir -p "$REFERENCE_DIR"
 # make_random FILE BYTES: pseudo-random bytes from the fixed seed.
 make_random() {
   [ -s "$1" ] && [ "$(stat -c %s "$1")" -eq "$2" ] && return 0
-  python3 -c "import random,sys; r=random.Random($SEED); sys.stdout.buffer.write(r.randbytes($2))" >"$1"
+  # In blocks of a whole number of 32-bit words, which gives the same bytes as
+  # one call, for sizes one call cannot make.
+  python3 -c "
+import random, sys
+r = random.Random($SEED)
+left = $2
+while left > 0:
+    n = min(left, 1 << 26)
+    sys.stdout.buffer.write(r.randbytes(n))
+    left -= n" >"$1"
 }
 
 # Workloads shared by the jobs.
