@@ -8,7 +8,8 @@
 #                                             two builds side by side (NEW
 #                                             defaults to this tree)
 #   bench/run.sh --record-reference BUILD     (re)record the reference outputs
-#                                             from BUILD's binaries, then run
+#                                             of the jobs run from BUILD's
+#                                             binaries, then run
 #
 # Environment: SIZE=bytes of data (16 MiB), RUNS=n (5), SEED, JOBS=a pattern
 # of the job files to run (e.g. JOBS='50-*'), REFERENCE_BUILD=BUILD (the
@@ -114,7 +115,6 @@ else
 fi
 if [ -n "$REFERENCE_BUILD" ]; then
   REFERENCE_BUILD=$(build_dir "$REFERENCE_BUILD")
-  rm -rf "$REFERENCE_DIR"
 fi
 mkdir -p "$REFERENCE_DIR"
 
@@ -241,8 +241,8 @@ check_output() {
 # tools as {promwork} and {cfgpeek}; IGNORE is as for check_output.
 ours() {
   local label=$1 inputs=$2 out=$3 cmd=$4 ignore=${5:-} i tag median rss first_out="" mine=()
-  if [ -n "$REFERENCE_BUILD" ] && ! [ -e "$(reference_of "$label" "$out")" ]; then
-    rm -f "$out"
+  if [ -n "$REFERENCE_BUILD" ]; then
+    rm -f "$out" "$(reference_of "$label" "$out")"
     if bash -c "$(with_build "$cmd" "$REFERENCE_BUILD")" >/dev/null 2>&1 && [ -e "$out" ]; then
       check_output "$label" "reference build" "$out" "$ignore"
     else
