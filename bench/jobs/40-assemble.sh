@@ -19,16 +19,21 @@ fi
 asm_end=$((3 * asm_step + asm_part))
 
 job "MCS combine, 4 x 2 MiB with gaps, 0xFF fill" "$work/asm-all.mcs"
-ours "promwork -16 -usedataaddr -padFF -segaddr" "$PROMWORK -xopt 1 -d -16 -usedataaddr -padFF -segaddr 0 $asm_step $((2 * asm_step)) $((3 * asm_step)) -i $work/asm0.mcs $work/asm1.mcs $work/asm2.mcs $work/asm3.mcs -o $work/asm-out.mcs"
+asm_in="$work/asm0.mcs $work/asm1.mcs $work/asm2.mcs $work/asm3.mcs"
+ours "promwork -16 -usedataaddr -padFF -segaddr" "$asm_in" "$work/asm-out.mcs" \
+  "{promwork} -xopt 1 -d -16 -usedataaddr -padFF -segaddr 0 $asm_step $((2 * asm_step)) $((3 * asm_step)) -i $asm_in -o $work/asm-out.mcs"
 peer "objcopy ihex --gap-fill 0xFF" "objcopy -I ihex -O ihex --gap-fill 0xFF $work/asm-all.mcs $work/asm-peer.mcs"
 peer "srec_cat ( ... ) -fill 0xFF" "srec_cat '(' $work/asm0-at.mcs -intel $work/asm1-at.mcs -intel $work/asm2-at.mcs -intel $work/asm3-at.mcs -intel ')' -fill 0xFF 0 $asm_end -o $work/asm-peer2.mcs -intel"
-floor "cat" "cat $work/asm0.mcs $work/asm1.mcs $work/asm2.mcs $work/asm3.mcs >/dev/null"
 end_job
 
 job "MCS bit count" "$work/data.mcs"
-ours "promwork -15 cfg" "$PROMWORK -xopt 1 -d -15 cfg -i $work/data.mcs -o $work/bits.txt"
-ours "promwork -15 data" "$PROMWORK -xopt 1 -d -15 data -i $work/data.mcs -o $work/bits.txt"
-floor "cat" "cat $work/data.mcs >/dev/null"
+# The counts go to the console and the log only; the log is checked without
+# its date and clock time.
+bits_clock='^[A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9][0-9] [0-9:]{8} [0-9]{4}$|^Elapsed clock time = '
+ours "promwork -15 cfg" "$work/data.mcs" "$work/bits.log" \
+  "{promwork} -xopt 1 -d -15 cfg -i $work/data.mcs -o $work/bits.txt -l $work/bits.log" "$bits_clock"
+ours "promwork -15 data" "$work/data.mcs" "$work/bits.log" \
+  "{promwork} -xopt 1 -d -15 data -i $work/data.mcs -o $work/bits.txt -l $work/bits.log" "$bits_clock"
 end_job
 
 # A 100,000-byte bitstream padded with 0xFF to the 4 Mbit PROM.
@@ -38,5 +43,6 @@ if ! [ -s "$work/bitstream.mcs" ]; then
   rm -f "$work/bitstream.bin"
 fi
 job "Read-write format PROM image (4 Mbit)" "$work/bitstream.mcs"
-ours "promwork -17 4" "$PROMWORK -xopt 1 -d -17 4 -i $work/bitstream.mcs -o $work/prom.mcs"
+ours "promwork -17 4" "$work/bitstream.mcs" "$work/prom.mcs" \
+  "{promwork} -xopt 1 -d -17 4 -i $work/bitstream.mcs -o $work/prom.mcs"
 end_job

@@ -1,14 +1,14 @@
 # cfgpeek's three forms of a raw bitstream, beside xxd.
 job "cfgpeek dump" "$work/data.bin"
-ours "cfgpeek (dump)" "$CFGPEEK -d -i $work/data.bin -o $work/peek.txt"
+ours "cfgpeek (dump)" "$work/data.bin" "$work/peek.txt" \
+  "{cfgpeek} -d -i $work/data.bin -o $work/peek.txt"
 peer "xxd" "xxd $work/data.bin >$work/peek-xxd.txt"
-floor "cat" "cat $work/data.bin >/dev/null"
 end_job
 
 job "cfgpeek -hex" "$work/data.bin"
-ours "cfgpeek -hex" "$CFGPEEK -d -hex -i $work/data.bin -o $work/peek.hex"
+ours "cfgpeek -hex" "$work/data.bin" "$work/peek.hex" \
+  "{cfgpeek} -d -hex -i $work/data.bin -o $work/peek.hex"
 peer "xxd -p -c 32" "xxd -p -c 32 $work/data.bin >$work/peek-xxd.hex"
-floor "cat" "cat $work/data.bin >/dev/null"
 end_job
 
 # The peer builds the same COE text (header, 16-bit words, eight a line)
@@ -19,7 +19,7 @@ printf '; Memory initialization file [%s]\n; - generated from [%s]\nmemory_initi
 xxd -p -c 16 "$1" | sed -e 's/..../&,/g; s/,$//; y/abcdef/ABCDEF/; $!s/$/,/; $s/$/;/'
 PEER
 job "cfgpeek -coe" "$work/data.bin"
-ours "cfgpeek -coe" "$CFGPEEK -d -coe -i $work/data.bin -o $work/peek.coe"
+ours "cfgpeek -coe" "$work/data.bin" "$work/peek.coe" \
+  "{cfgpeek} -d -coe -i $work/data.bin -o $work/peek.coe"
 peer "xxd -p -c 16 + sed (same COE text)" "bash $work/coe-peer.sh $work/data.bin $work/peek-sed.coe >$work/peek-sed.coe"
-floor "cat" "cat $work/data.bin >/dev/null"
 end_job
