@@ -24,7 +24,7 @@ struct Placed {
   std::vector<char> block;
   std::size_t offset;
   Placed(const std::string& bytes, std::size_t at) : block(at + bytes.size()), offset(at) {
-    std::memcpy(block.data() + at, bytes.data(), bytes.size());
+    if (!bytes.empty()) std::memcpy(block.data() + at, bytes.data(), bytes.size());
   }
   const char* text() const { return block.data() + offset; }
   const std::uint8_t* bytes() const { return reinterpret_cast<const std::uint8_t*>(text()); }
