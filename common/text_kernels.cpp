@@ -1,0 +1,258 @@
+#include "common/text_kernels.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdlib>
+#include <cstring>
+
+#if defined(__SSE2__) && !defined(PROMTOOLS_PORTABLE)
+#define TF_SSE2_KERNELS 1
+#include <emmintrin.h>
+#endif
+
+namespace tf {
+
+namespace {
+
+// The value of a hex digit, or -1.
+constexpr int digitValue(unsigned char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// The number of 1 bits of each byte value.
+struct BitCounts {
+  std::uint8_t ones[256];
+  constexpr BitCounts() : ones() {
+    for (int b = 0; b < 256; ++b) ones[b] = static_cast<std::uint8_t>(std::popcount(static_cast<unsigned>(b)));
+  }
+};
+
+constexpr BitCounts kBitCounts{};
+
+}  // namespace
+
+namespace scalar {
+
+std::size_t decodeHexPairs(const char* text, std::size_t pairs, std::uint8_t* out) {
+  for (std::size_t i = 0; i < pairs; ++i) {
+    const int high = digitValue(static_cast<unsigned char>(text[2 * i]));
+    const int low = digitValue(static_cast<unsigned char>(text[2 * i + 1]));
+    if (high < 0 || low < 0) return i;
+    out[i] = static_cast<std::uint8_t>(high << 4 | low);
+  }
+  return pairs;
+}
+
+void encodeHexPairs(const std::uint8_t* bytes, std::size_t n, char* out, bool upper) {
+  const char* digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
+  for (std::size_t i = 0; i < n; ++i) {
+    out[2 * i] = digits[bytes[i] >> 4];
+    out[2 * i + 1] = digits[bytes[i] & 0xF];
+  }
+}
+
+std::uint64_t byteSum(const std::uint8_t* bytes, std::size_t n) {
+  std::uint64_t sum = 0;
+  for (std::size_t i = 0; i < n; ++i) sum += bytes[i];
+  return sum;
+}
+
+std::uint64_t popcountBytes(const std::uint8_t* bytes, std::size_t n) {
+  std::uint64_t ones = 0;
+  for (std::size_t i = 0; i < n; ++i) ones += kBitCounts.ones[bytes[i]];
+  return ones;
+}
+
+std::size_t countNewlines(const char* text, std::size_t n) {
+  std::size_t lines = 0;
+  for (std::size_t i = 0; i < n; ++i) lines += text[i] == '\n';
+  return lines;
+}
+
+std::size_t findNonHex(const char* text, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i)
+    if (digitValue(static_cast<unsigned char>(text[i])) < 0) return i;
+  return n;
+}
+
+}  // namespace scalar
+
+#ifdef TF_SSE2_KERNELS
+
+// The SSE2 forms: whole 16-byte blocks in registers, the last partial block
+// through the reference form.
+namespace simd {
+namespace {
+
+__m128i load(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
+void store(void* p, __m128i v) { _mm_storeu_si128(static_cast<__m128i*>(p), v); }
+__m128i splat(int byte) { return _mm_set1_epi8(static_cast<char>(byte)); }
+
+// The sum of the two 64-bit lanes.
+std::uint64_t sumLanes(__m128i v) {
+  alignas(16) std::uint64_t lanes[2];
+  _mm_store_si128(reinterpret_cast<__m128i*>(lanes), v);
+  return lanes[0] + lanes[1];
+}
+
+// 0xFF in each byte with first <= c < first + count (as unsigned bytes),
+// 0 elsewhere. Moving the range to the bottom of the signed bytes lets the
+// signed compare do it.
+__m128i inRange(__m128i c, int first, int count) {
+  return _mm_cmplt_epi8(_mm_sub_epi8(c, splat(first + 0x80)), splat(count - 0x80));
+}
+
+// The digit values of 16 characters, and 0xFF where a character is a digit
+// (values are unspecified elsewhere).
+struct Digits {
+  __m128i values;
+  __m128i valid;
+};
+
+Digits hexDigits(__m128i c) {
+  const __m128i digit = inRange(c, '0', 10);
+  // Setting bit 5 folds 'A'-'F' onto 'a'-'f' and moves no other
+  // character into that range.
+  const __m128i folded = _mm_or_si128(c, splat(0x20));
+  const __m128i letter = inRange(folded, 'a', 6);
+  const __m128i values = _mm_or_si128(_mm_and_si128(digit, _mm_sub_epi8(c, splat('0'))),
+                                      _mm_and_si128(letter, _mm_sub_epi8(folded, splat('a' - 10))));
+  return {values, _mm_or_si128(digit, letter)};
+}
+
+// 16-bit lanes of (high digit, low digit) byte pairs to lanes of the byte
+// they make.
+__m128i joinPairs(__m128i values) {
+  const __m128i joined = _mm_or_si128(_mm_slli_epi16(values, 4), _mm_srli_epi16(values, 8));
+  return _mm_and_si128(joined, _mm_set1_epi16(0xFF));
+}
+
+// The digit characters of 16 nibbles; `letterGap` is the distance from
+// '9' + 1 to the letter for ten.
+__m128i nibbleDigits(__m128i nibbles, __m128i letterGap) {
+  const __m128i gap = _mm_and_si128(_mm_cmpgt_epi8(nibbles, splat(9)), letterGap);
+  return _mm_add_epi8(_mm_add_epi8(nibbles, splat('0')), gap);
+}
+
+// The number of 1 bits of each byte.
+__m128i bitsPerByte(__m128i v) {
+  v = _mm_sub_epi8(v, _mm_and_si128(_mm_srli_epi16(v, 1), splat(0x55)));
+  v = _mm_add_epi8(_mm_and_si128(v, splat(0x33)), _mm_and_si128(_mm_srli_epi16(v, 2), splat(0x33)));
+  return _mm_and_si128(_mm_add_epi8(v, _mm_srli_epi16(v, 4)), splat(0x0F));
+}
+
+}  // namespace
+
+std::size_t decodeHexPairs(const char* text, std::size_t pairs, std::uint8_t* out) {
+  std::size_t done = 0;
+  for (; done + 16 <= pairs; done += 16) {
+    const Digits first = hexDigits(load(text + 2 * done));
+    const Digits second = hexDigits(load(text + 2 * done + 16));
+    if (_mm_movemask_epi8(_mm_and_si128(first.valid, second.valid)) != 0xFFFF) break;
+    store(out + done, _mm_packus_epi16(joinPairs(first.values), joinPairs(second.values)));
+  }
+  // The partial block, or the block with the first bad pair.
+  return done + scalar::decodeHexPairs(text + 2 * done, pairs - done, out + done);
+}
+
+void encodeHexPairs(const std::uint8_t* bytes, std::size_t n, char* out, bool upper) {
+  const __m128i letterGap = splat(upper ? 'A' - '9' - 1 : 'a' - '9' - 1);
+  std::size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m128i b = load(bytes + i);
+    const __m128i high = nibbleDigits(_mm_and_si128(_mm_srli_epi16(b, 4), splat(0x0F)), letterGap);
+    const __m128i low = nibbleDigits(_mm_and_si128(b, splat(0x0F)), letterGap);
+    store(out + 2 * i, _mm_unpacklo_epi8(high, low));
+    store(out + 2 * i + 16, _mm_unpackhi_epi8(high, low));
+  }
+  scalar::encodeHexPairs(bytes + i, n - i, out + 2 * i, upper);
+}
+
+std::uint64_t byteSum(const std::uint8_t* bytes, std::size_t n) {
+  __m128i total = _mm_setzero_si128();
+  std::size_t i = 0;
+  for (; i + 16 <= n; i += 16) total = _mm_add_epi64(total, _mm_sad_epu8(load(bytes + i), _mm_setzero_si128()));
+  return sumLanes(total) + scalar::byteSum(bytes + i, n - i);
+}
+
+std::uint64_t popcountBytes(const std::uint8_t* bytes, std::size_t n) {
+  __m128i total = _mm_setzero_si128();
+  std::size_t i = 0;
+  for (; i + 16 <= n; i += 16)
+    total = _mm_add_epi64(total, _mm_sad_epu8(bitsPerByte(load(bytes + i)), _mm_setzero_si128()));
+  return sumLanes(total) + scalar::popcountBytes(bytes + i, n - i);
+}
+
+std::size_t countNewlines(const char* text, std::size_t n) {
+  __m128i total = _mm_setzero_si128();
+  std::size_t i = 0;
+  while (n - i >= 16) {
+    // Per-byte counts, at most 255 blocks before they are summed.
+    __m128i counts = _mm_setzero_si128();
+    const std::size_t end = i + 16 * std::min<std::size_t>(255, (n - i) / 16);
+    for (; i < end; i += 16) counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(load(text + i), splat('\n')));
+    total = _mm_add_epi64(total, _mm_sad_epu8(counts, _mm_setzero_si128()));
+  }
+  return sumLanes(total) + scalar::countNewlines(text + i, n - i);
+}
+
+std::size_t findNonHex(const char* text, std::size_t n) {
+  std::size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const unsigned bad = ~static_cast<unsigned>(_mm_movemask_epi8(hexDigits(load(text + i)).valid)) & 0xFFFFu;
+    if (bad != 0) return i + static_cast<std::size_t>(std::countr_zero(bad));
+  }
+  return i + scalar::findNonHex(text + i, n - i);
+}
+
+}  // namespace simd
+
+#else
+
+namespace simd = scalar;
+
+#endif
+
+bool vectorKernelsActive() {
+#ifdef TF_SSE2_KERNELS
+  static const bool active = [] {
+    const char* portable = std::getenv("PROMTOOLS_PORTABLE");
+    return portable == nullptr || std::strcmp(portable, "1") != 0;
+  }();
+  return active;
+#else
+  return false;
+#endif
+}
+
+std::size_t decodeHexPairs(const char* text, std::size_t pairs, std::uint8_t* out) {
+  return vectorKernelsActive() ? simd::decodeHexPairs(text, pairs, out) : scalar::decodeHexPairs(text, pairs, out);
+}
+
+void encodeHexPairs(const std::uint8_t* bytes, std::size_t n, char* out, bool upper) {
+  if (vectorKernelsActive())
+    simd::encodeHexPairs(bytes, n, out, upper);
+  else
+    scalar::encodeHexPairs(bytes, n, out, upper);
+}
+
+std::uint64_t byteSum(const std::uint8_t* bytes, std::size_t n) {
+  return vectorKernelsActive() ? simd::byteSum(bytes, n) : scalar::byteSum(bytes, n);
+}
+
+std::uint64_t popcountBytes(const std::uint8_t* bytes, std::size_t n) {
+  return vectorKernelsActive() ? simd::popcountBytes(bytes, n) : scalar::popcountBytes(bytes, n);
+}
+
+std::size_t countNewlines(const char* text, std::size_t n) {
+  return vectorKernelsActive() ? simd::countNewlines(text, n) : scalar::countNewlines(text, n);
+}
+
+std::size_t findNonHex(const char* text, std::size_t n) {
+  return vectorKernelsActive() ? simd::findNonHex(text, n) : scalar::findNonHex(text, n);
+}
+
+}  // namespace tf

@@ -1,0 +1,46 @@
+// The fast text kernels against their reference forms on arbitrary input.
+// The first byte picks a starting offset (alignment) and the case of the
+// digits; the rest is both the text and the bytes.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "common/text_kernels.h"
+
+namespace {
+
+void check(bool same) {
+  if (!same) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const bool upper = (data[0] & 0x80) != 0;
+  const std::size_t skip = std::min<std::size_t>(data[0] & 0x0F, size - 1);
+  // An exact-size copy, so that reads past the end are caught.
+  const std::vector<std::uint8_t> input(data + 1 + skip, data + size);
+  const std::uint8_t* bytes = input.data();
+  const char* text = reinterpret_cast<const char*>(bytes);
+  const std::size_t n = input.size();
+
+  std::vector<std::uint8_t> fast(n / 2 + 1, 0xA5), reference(n / 2 + 1, 0xA5);
+  check(tf::decodeHexPairs(text, n / 2, fast.data()) == tf::scalar::decodeHexPairs(text, n / 2, reference.data()));
+  check(fast == reference);
+  check(tf::findNonHex(text, n) == tf::scalar::findNonHex(text, n));
+  check(tf::countNewlines(text, n) == tf::scalar::countNewlines(text, n));
+  check(tf::byteSum(bytes, n) == tf::scalar::byteSum(bytes, n));
+  check(tf::popcountBytes(bytes, n) == tf::scalar::popcountBytes(bytes, n));
+
+  std::vector<char> fastText(2 * n + 1, '#'), referenceText(2 * n + 1, '#');
+  tf::encodeHexPairs(bytes, n, fastText.data(), upper);
+  tf::scalar::encodeHexPairs(bytes, n, referenceText.data(), upper);
+  check(fastText == referenceText && referenceText.back() == '#');
+
+  std::vector<std::uint8_t> back(n);
+  check(tf::decodeHexPairs(fastText.data(), n, back.data()) == n && back == input);
+  return 0;
+}
