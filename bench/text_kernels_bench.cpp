@@ -46,17 +46,30 @@ int main() {
   for (std::size_t i = 0; i < kSize; ++i) lines[i] = i % 43 == 42 ? '\n' : hex[i];
   std::printf("vector forms active: %s\n%-14s %9s %9s %7s\n", tf::vectorKernelsActive() ? "yes" : "no", "MiB/s",
               "reference", "fast", "gain");
-  row("decodeHexPairs", [&] { return tf::scalar::decodeHexPairs(hex.data(), kSize, out.data()); },
+  row(
+      "decodeHexPairs", [&] { return tf::scalar::decodeHexPairs(hex.data(), kSize, out.data()); },
       [&] { return tf::decodeHexPairs(hex.data(), kSize, out.data()); });
-  row("encodeHexPairs", [&] { tf::scalar::encodeHexPairs(bytes.data(), kSize, hex.data(), true); return hex[7]; },
-      [&] { tf::encodeHexPairs(bytes.data(), kSize, hex.data(), true); return hex[7]; });
-  row("byteSum", [&] { return tf::scalar::byteSum(bytes.data(), kSize); },
+  row(
+      "encodeHexPairs",
+      [&] {
+        tf::scalar::encodeHexPairs(bytes.data(), kSize, hex.data(), true);
+        return hex[7];
+      },
+      [&] {
+        tf::encodeHexPairs(bytes.data(), kSize, hex.data(), true);
+        return hex[7];
+      });
+  row(
+      "byteSum", [&] { return tf::scalar::byteSum(bytes.data(), kSize); },
       [&] { return tf::byteSum(bytes.data(), kSize); });
-  row("popcountBytes", [&] { return tf::scalar::popcountBytes(bytes.data(), kSize); },
+  row(
+      "popcountBytes", [&] { return tf::scalar::popcountBytes(bytes.data(), kSize); },
       [&] { return tf::popcountBytes(bytes.data(), kSize); });
-  row("countNewlines", [&] { return tf::scalar::countNewlines(lines.data(), kSize); },
+  row(
+      "countNewlines", [&] { return tf::scalar::countNewlines(lines.data(), kSize); },
       [&] { return tf::countNewlines(lines.data(), kSize); });
-  row("findNonHex", [&] { return tf::scalar::findNonHex(hex.data(), kSize); },
+  row(
+      "findNonHex", [&] { return tf::scalar::findNonHex(hex.data(), kSize); },
       [&] { return tf::findNonHex(hex.data(), kSize); });
   return 0;
 }

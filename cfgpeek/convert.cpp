@@ -15,9 +15,9 @@ namespace cfgpeek {
 namespace {
 
 constexpr std::uint64_t kProgressStep = 50000;
-constexpr std::size_t kLineBytes = 16;     // bytes of a dump line
-constexpr std::size_t kLineText = 89;      // most characters of a dump line (a 20-digit offset)
-constexpr std::size_t kPiece = 4096;       // bytes handed to a form at a time (a multiple of 32)
+constexpr std::size_t kLineBytes = 16;  // bytes of a dump line
+constexpr std::size_t kLineText = 89;   // most characters of a dump line (a 20-digit offset)
+constexpr std::size_t kPiece = 4096;    // bytes handed to a form at a time (a multiple of 32)
 constexpr std::size_t kOutBlock = 64 * 1024;
 constexpr std::size_t kPieceText = 24 * 1024;  // room the text of one piece needs at most
 // A piece (plus a carried part line) gives at most kPiece / 16 + 1 dump lines;
@@ -50,8 +50,8 @@ class HexForm {
 class CoeForm {
  public:
   CoeForm(tf::BlockWriter& out, const std::string& outputPath, const std::string& inputPath) : out_(out) {
-    out_.append(tf::strFormat("; Memory initialization file [%s]\n; - generated from [%s]\n",
-                              outputPath.c_str(), inputPath.c_str()));
+    out_.append(tf::strFormat("; Memory initialization file [%s]\n; - generated from [%s]\n", outputPath.c_str(),
+                              inputPath.c_str()));
     out_.append("memory_initialization_radix = 16;\n");
     out_.append("memory_initialization_vector = ");
   }
@@ -171,7 +171,8 @@ std::uint64_t pump(tf::Channel& input, Form& form, bool progress) {
     input.skip(take);
     index += take;
     for (; progress && nextReport < index; nextReport += kProgressStep)
-      tf::msgPrint(tf::strFormat("Processed [%10ld] bytes", static_cast<long>(nextReport)), tf::kCodeEraseBefore, tf::To::Console);
+      tf::msgPrint(tf::strFormat("Processed [%10ld] bytes", static_cast<long>(nextReport)), tf::kCodeEraseBefore,
+                   tf::To::Console);
   }
   form.finish(index);
   return index;
@@ -195,8 +196,7 @@ int convertBitstream(tf::Channel& input, tf::Channel& output) {
     total = pump(input, form, true);
   }
   out.flush();
-  tf::msgPrint(tf::strFormat("Total Byte Count [%10ld] in [%s]", static_cast<long>(total),
-                             input.path.c_str()),
+  tf::msgPrint(tf::strFormat("Total Byte Count [%10ld] in [%s]", static_cast<long>(total), input.path.c_str()),
                tf::kCodeEraseThenLine, tf::To::Both);
   return 1;
 }

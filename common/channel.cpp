@@ -57,8 +57,7 @@ bool Channel::fill(std::size_t want) {
       sourceDone_ = true;
       if (std::ferror(stream_)) {
         int err = errno;
-        stopOnFileError(FileProblem::Other,
-                        strFormat("cannot read [%s]: %s", path.c_str(), std::strerror(err)));
+        stopOnFileError(FileProblem::Other, strFormat("cannot read [%s]: %s", path.c_str(), std::strerror(err)));
       }
       break;
     }
@@ -119,9 +118,7 @@ void releaseChannelList(ChannelList& list) { list.clear(); }
 
 namespace {
 
-[[noreturn]] void cannotOpen(const std::string& path) {
-  stopOnFileError(FileProblem::CannotOpen, path);
-}
+[[noreturn]] void cannotOpen(const std::string& path) { stopOnFileError(FileProblem::CannotOpen, path); }
 
 bool fileExists(const std::string& path) {
   std::FILE* probe = std::fopen(path.c_str(), "r");
@@ -151,28 +148,21 @@ std::FILE* openChannel(const std::string& path, std::string& mode) {
   char first = mode.empty() ? '\0' : mode[0];
   bool binary = mode == "ab" || mode == "cb" || mode == "rb" || mode == "tb";
   switch (first) {
-    case 'r':
-      return openOrStop(path, kReadBytes);
+    case 'r': return openOrStop(path, kReadBytes);
     case 'w':
       if (tool.layout == LayoutStyle::Bits) return openOrStop(path, kWriteText);
       break;
-    case 'a':
-      return openOrStop(path, binary ? kWriteBytes : kWriteText);
+    case 'a': return openOrStop(path, binary ? kWriteBytes : kWriteText);
     case 'c':
       if (fileExists(path)) {
-        if (askUser(fillPattern(tool.overwritePrompt, path).c_str(), "OE") == 'E')
-          throw RunStop{1};
+        if (askUser(fillPattern(tool.overwritePrompt, path).c_str(), "OE") == 'E') throw RunStop{1};
       }
       mode.assign(1, 'w');
       return openOrStop(path, binary ? kWriteBytes : kWriteText);
-    case 't':
-      return std::fopen(path.c_str(), kReadBytes);
-    case '+':
-      return std::fopen(path.c_str(), kAppendText);
-    case '@':
-      return openOrStop(path, kAppendText);
-    default:
-      break;
+    case 't': return std::fopen(path.c_str(), kReadBytes);
+    case '+': return std::fopen(path.c_str(), kAppendText);
+    case '@': return openOrStop(path, kAppendText);
+    default: break;
   }
   if (tool.layout == LayoutStyle::Bits) {
     reportError(strFormat("Unknown fopen() mode [%s]", mode.c_str()));
@@ -222,13 +212,9 @@ std::string fileMessage(FileProblem problem, const std::string& text) {
 }  // namespace
 
 // These reports concern no channel, so they carry no location.
-void stopOnFileError(FileProblem problem, const std::string& text) {
-  reportError(fileMessage(problem, text));
-}
+void stopOnFileError(FileProblem problem, const std::string& text) { reportError(fileMessage(problem, text)); }
 
-void warnFile(FileProblem problem, const std::string& text) {
-  reportWarning(fileMessage(problem, text));
-}
+void warnFile(FileProblem problem, const std::string& text) { reportWarning(fileMessage(problem, text)); }
 
 bool sameFile(const std::string& a, const std::string& b) {
   if (a == b) return true;

@@ -24,7 +24,7 @@ class Channel {
   Channel& operator=(const Channel&) = delete;
 
   std::string path;
-  int commentChar = '-';    ///< doubled, opens a comment
+  int commentChar = '-';  ///< doubled, opens a comment
 
   // The reading state. Only the character reader (common/charinput.cpp)
   // changes it; everyone else reads it here.

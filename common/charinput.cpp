@@ -3,9 +3,9 @@
 #include <cctype>
 #include <cstdint>
 
-#include "common/text.h"
 #include "common/format.h"
 #include "common/messages.h"
+#include "common/text.h"
 
 namespace tf {
 
@@ -101,8 +101,7 @@ void xParseNumData(Channel& channel, int first) {
     getDPChar(channel, 0);
     if (i >= kNumberLimit) break;
   }
-  if (i >= kNumberLimit)
-    reportError(strFormat("xParseNumData err [%d]", static_cast<int>(kNumberLimit)), &channel, 1);
+  if (i >= kNumberLimit) reportError(strFormat("xParseNumData err [%d]", static_cast<int>(kNumberLimit)), &channel, 1);
 }
 
 void xParseData(Channel& channel, int mode) {
@@ -123,8 +122,7 @@ void xParseData(Channel& channel, int mode) {
       st.tokenKind = kWord;
       if (!channel.eof()) st.charTaken = 0;
       if (st.text.size() >= kWordLimit)
-        reportError(strFormat("xParseData bufsize err [%d]", static_cast<int>(kWordLimit)),
-                    &channel, 1);
+        reportError(strFormat("xParseData bufsize err [%d]", static_cast<int>(kWordLimit)), &channel, 1);
     } else {
       st.text.assign(1, static_cast<char>(c));
       if (isPunctChar(c)) {

@@ -9,8 +9,7 @@
 
 namespace tf {
 
-ArgCursor::ArgCursor(int argc, const char* const* argv)
-    : remaining(argc - 1), words_(argv, argv + argc) {}
+ArgCursor::ArgCursor(int argc, const char* const* argv) : remaining(argc - 1), words_(argv, argv + argc) {}
 
 ArgCursor::ArgCursor(std::vector<std::string> words)
     : remaining(static_cast<int>(words.size()) - 1), words_(std::move(words)) {}
@@ -37,9 +36,7 @@ const std::string& takeFileName(ArgCursor& args, const char* what) {
   return *path;
 }
 
-[[noreturn]] void sameNameError(const char* text) {
-  stopOnFileError(FileProblem::Other, text);
-}
+[[noreturn]] void sameNameError(const char* text) { stopOnFileError(FileProblem::Other, text); }
 
 // A file the command line names after -i, -o or -l.
 struct NamedFile {
@@ -97,9 +94,7 @@ void readInputs(ArgCursor& args) {
   }
 }
 
-const char* outputMode() {
-  return runContext().askBeforeOverwrite == 1 ? "c" : profile().writeModeNoAsk;
-}
+const char* outputMode() { return runContext().askBeforeOverwrite == 1 ? "c" : profile().writeModeNoAsk; }
 
 void readLog(ArgCursor& args) {
   RunContext& ctx = runContext();
@@ -134,10 +129,8 @@ void readXopt(ArgCursor& args) {
   const ToolProfile& tool = profile();
   ctx.consoleOn = 1;
   printBanner();
-  if (args.remaining == 0 || tool.usageStray == nullptr)
-    msgPrint(tool.usageMissing, tool.plainLine, To::Both);
-  else
-    msgPrint(fillPattern(tool.usageStray, args.current()), tool.plainLine, To::Both);
+  if (args.remaining == 0 || tool.usageStray == nullptr) msgPrint(tool.usageMissing, tool.plainLine, To::Both);
+  else msgPrint(fillPattern(tool.usageStray, args.current()), tool.plainLine, To::Both);
   printUsageText();
   throw RunStop{tool.usageStatus};
 }
@@ -167,8 +160,7 @@ void parseCommandLine(ArgCursor& args) {
     } else if (option == "xopt") {
       readXopt(args);
     } else if (tool.hooks.optionCallback == nullptr || tool.hooks.optionCallback(args) != 1) {
-      std::fputs(strFormat("%s: unknown option [%s]\n", tool.name, option.c_str()).c_str(),
-                 ctx.console);
+      std::fputs(strFormat("%s: unknown option [%s]\n", tool.name, option.c_str()).c_str(), ctx.console);
       throw RunStop{1};
     }
     --args.remaining;

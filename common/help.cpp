@@ -39,8 +39,7 @@ class HelpScope {
 
 void printUsageText() {
   const ToolProfile& tool = profile();
-  msgPrint(strFormat("Usage: %s [options] -i <input file> -o <output file>", tool.name),
-           tool.plainLine, To::Both);
+  msgPrint(strFormat("Usage: %s [options] -i <input file> -o <output file>", tool.name), tool.plainLine, To::Both);
   if (tool.hooks.usageCallback) tool.hooks.usageCallback();
 }
 

@@ -83,8 +83,7 @@ void msgPrint(std::string_view text, int layout, To to) {
   std::string consoleText, logText;
   if (ctx.profile->layout == LayoutStyle::Bits)
     composeBits(text, layout, console ? &consoleText : nullptr, log ? &logText : nullptr);
-  else
-    composeCodes(text, layout, console ? &consoleText : nullptr, log ? &logText : nullptr);
+  else composeCodes(text, layout, console ? &consoleText : nullptr, log ? &logText : nullptr);
   if (console) std::fwrite(consoleText.data(), 1, consoleText.size(), ctx.console);
   if (log != nullptr) log->write(logText);
 }
@@ -119,15 +118,13 @@ void reportConsoleStopLine(int level, std::string_view text, int withLocation, C
 void reportStdoutStamp(int level, std::string_view text, int withLocation, Channel* channel) {
   RunContext& ctx = runContext();
   const ToolProfile& tool = profile();
-  const char* prefix = level == tool.noteLevel      ? "Note   : "
-                       : level == tool.warningLevel ? "Warning: "
-                                                    : "Error  : ";
+  const char* prefix = level == tool.noteLevel ? "Note   : " : level == tool.warningLevel ? "Warning: " : "Error  : ";
   std::string report = "\n";
   report += prefix;
   report.append(text);
   if (withLocation == 1 && channel != nullptr)
-    report += strFormat("\n[%s: line %ld]:[%s]", channel->path.c_str(),
-                        static_cast<long>(channel->line()), channel->text().c_str());
+    report += strFormat("\n[%s: line %ld]:[%s]", channel->path.c_str(), static_cast<long>(channel->line()),
+                        channel->text().c_str());
   if (report.size() > kReportLimit) report.resize(kReportLimit);
   if (ctx.log && ctx.log->isOpen()) ctx.log->write(report);
   std::fwrite(report.data(), 1, report.size(), ctx.reportOut);
@@ -143,10 +140,8 @@ void reportStdoutStamp(int level, std::string_view text, int withLocation, Chann
 }
 
 void printReport(int level, std::string_view text, int withLocation, Channel* channel) {
-  if (profile().report == ReportStyle::ConsoleStopLine)
-    reportConsoleStopLine(level, text, withLocation, channel);
-  else
-    reportStdoutStamp(level, text, withLocation, channel);
+  if (profile().report == ReportStyle::ConsoleStopLine) reportConsoleStopLine(level, text, withLocation, channel);
+  else reportStdoutStamp(level, text, withLocation, channel);
 }
 
 // The stop after an error report: the tool's stop lines, then RunStop.

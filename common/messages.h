@@ -45,8 +45,7 @@ int levelNumber(Level level);
 
 /// Shorthands for the tool's warning and error levels.
 void reportWarning(std::string_view text, Channel* channel = nullptr, int withLocation = 0);
-[[noreturn]] void reportError(std::string_view text, Channel* channel = nullptr,
-                              int withLocation = 0);
+[[noreturn]] void reportError(std::string_view text, Channel* channel = nullptr, int withLocation = 0);
 
 /// Stops the run with the tool's null report when `pointer` is null.
 void checkNull(const void* pointer, const char* label, Channel* channel = nullptr);

@@ -61,8 +61,7 @@ void printElapsed(std::time_t start, std::time_t stop) {
   if (profile().layout == LayoutStyle::Bits) {
     msgPrint(strFormat("Elapsed clock time = %ld seconds", seconds), kBlankAround, To::Both);
   } else {
-    msgPrint(strFormat("      Elapsed Time (%02ld:%02ld:%02ld)", seconds / 3600,
-                       (seconds % 3600) / 60, seconds % 60),
+    msgPrint(strFormat("      Elapsed Time (%02ld:%02ld:%02ld)", seconds / 3600, (seconds % 3600) / 60, seconds % 60),
              kCodeLine, To::Both);
   }
 }

@@ -36,16 +36,16 @@ struct ToolHooks {
 
 /// Everything in which the tools' builds of the framework differ.
 struct ToolProfile {
-  const char* name;             ///< "promwork"
-  const char* mark;             ///< "promwork(tm)"
-  const char* version;          ///< version line with its notice
-  const char* title;            ///< product title
+  const char* name;     ///< "promwork"
+  const char* mark;     ///< "promwork(tm)"
+  const char* version;  ///< version line with its notice
+  const char* title;    ///< product title
   LayoutStyle layout;
   ReportStyle report;
-  int plainLine;                ///< layout of a plain line (text, newline)
+  int plainLine;  ///< layout of a plain line (text, newline)
   bool consoleOnAtStart;
-  int consoleOnWhenXoptOdd;     ///< value -xopt with an odd number gives consoleOn
-  int noteLevel;                ///< report level numbers (see Level)
+  int consoleOnWhenXoptOdd;  ///< value -xopt with an odd number gives consoleOn
+  int noteLevel;             ///< report level numbers (see Level)
   int warningLevel;
   int errorLevel;
   const char* nullFormat;       ///< "Null [%s]"
@@ -74,7 +74,7 @@ struct RunContext {
   ChannelPtr log;
   int askBeforeOverwrite = 1;
   int consoleOn = 1;
-  bool logBroken = false;   ///< the log could not be opened: do not try again
+  bool logBroken = false;  ///< the log could not be opened: do not try again
 
   // Seams for in-process runs; the standard streams unless changed.
   std::FILE* console = stderr;

@@ -233,10 +233,8 @@ std::size_t decodeHexPairs(const char* text, std::size_t pairs, std::uint8_t* ou
 }
 
 void encodeHexPairs(const std::uint8_t* bytes, std::size_t n, char* out, bool upper) {
-  if (vectorKernelsActive())
-    simd::encodeHexPairs(bytes, n, out, upper);
-  else
-    scalar::encodeHexPairs(bytes, n, out, upper);
+  if (vectorKernelsActive()) simd::encodeHexPairs(bytes, n, out, upper);
+  else scalar::encodeHexPairs(bytes, n, out, upper);
 }
 
 std::uint64_t byteSum(const std::uint8_t* bytes, std::size_t n) {

@@ -10,11 +10,31 @@ namespace {
 
 // Each operation gets the settings it reads as values.
 constexpr ModeEntry kModes[] = {
-    {Mode::Hex2Mcs, "0", [](const Operands& o) { convHex2Mcs(o.input(), *o.output); return 1; }},
-    {Mode::Mcs2Hex, "1", [](const Operands& o) { convMcs2Hex(o.input(), *o.output); return 1; }},
-    {Mode::ReformatHex, "2", [](const Operands& o) { reformatHex(o.input(), *o.output); return 1; }},
-    {Mode::Mcs2Dec, "3", [](const Operands& o) { convMcs2Dec(o.input(), *o.output); return 1; }},
-    {Mode::Dec2Mcs, "4", [](const Operands& o) { convDec2Mcs(o.input(), *o.output); return 1; }},
+    {Mode::Hex2Mcs, "0",
+     [](const Operands& o) {
+       convHex2Mcs(o.input(), *o.output);
+       return 1;
+     }},
+    {Mode::Mcs2Hex, "1",
+     [](const Operands& o) {
+       convMcs2Hex(o.input(), *o.output);
+       return 1;
+     }},
+    {Mode::ReformatHex, "2",
+     [](const Operands& o) {
+       reformatHex(o.input(), *o.output);
+       return 1;
+     }},
+    {Mode::Mcs2Dec, "3",
+     [](const Operands& o) {
+       convMcs2Dec(o.input(), *o.output);
+       return 1;
+     }},
+    {Mode::Dec2Mcs, "4",
+     [](const Operands& o) {
+       convDec2Mcs(o.input(), *o.output);
+       return 1;
+     }},
     {Mode::Hex2Ascii, "5",
      [](const Operands& o) {
        convHex2Ascii(o.input(), *o.output, {o.settings.readCount, o.settings.readStart});
@@ -25,31 +45,62 @@ constexpr ModeEntry kModes[] = {
        convMcs2Ascii(o.input(), *o.output, {o.settings.readCount, o.settings.readStart});
        return 1;
      }},
-    {Mode::RecalcChecksums, "7", [](const Operands& o) { recalcMcsChecksums(o.input(), *o.output); return 1; }},
-    {Mode::ReverseBytes, "8", [](const Operands& o) { reverseMcsBytes(o.input(), *o.output); return 1; }},
+    {Mode::RecalcChecksums, "7",
+     [](const Operands& o) {
+       recalcMcsChecksums(o.input(), *o.output);
+       return 1;
+     }},
+    {Mode::ReverseBytes, "8",
+     [](const Operands& o) {
+       reverseMcsBytes(o.input(), *o.output);
+       return 1;
+     }},
     {Mode::RotateBytes, "9",
-     [](const Operands& o) { rotateMcsBytes(o.input(), *o.output, o.settings.rotateBits); return 1; }},
+     [](const Operands& o) {
+       rotateMcsBytes(o.input(), *o.output, o.settings.rotateBits);
+       return 1;
+     }},
     {Mode::RandomMcs, "10",
-     [](const Operands& o) { genRandomMcs(o.input(), *o.output, o.settings.randomKbits); return 1; }},
-    {Mode::Mcs2Long, "11", [](const Operands& o) { convMcs2Long(o.input(), *o.output, 0); return 1; }},
-    {Mode::Long2Mcs, "12", [](const Operands& o) { convLong2Mcs(o.input(), *o.output, 0); return 1; }},
+     [](const Operands& o) {
+       genRandomMcs(o.input(), *o.output, o.settings.randomKbits);
+       return 1;
+     }},
+    {Mode::Mcs2Long, "11",
+     [](const Operands& o) {
+       convMcs2Long(o.input(), *o.output, 0);
+       return 1;
+     }},
+    {Mode::Long2Mcs, "12",
+     [](const Operands& o) {
+       convLong2Mcs(o.input(), *o.output, 0);
+       return 1;
+     }},
     {Mode::Mcs2Value, "13",
      [](const Operands& o) {
        convMcs2Long(o.input(), *o.output, o.settings.signedValues ? 2 : 1);
        return 1;
      }},
-    {Mode::Value2Mcs, "14", [](const Operands& o) { convLong2Mcs(o.input(), *o.output, 1); return 1; }},
-    {Mode::Count01, "15", [](const Operands& o) { countMcs01(o.input(), o.settings.mcsIsData != 0); return 1; }},
+    {Mode::Value2Mcs, "14",
+     [](const Operands& o) {
+       convLong2Mcs(o.input(), *o.output, 1);
+       return 1;
+     }},
+    {Mode::Count01, "15",
+     [](const Operands& o) {
+       countMcs01(o.input(), o.settings.mcsIsData != 0);
+       return 1;
+     }},
     {Mode::Combine, "16",
      [](const Operands& o) {
        const RunSettings& s = o.settings;
-       return combineMcs(o.inputs, o.output,
-                         {s.promSizes, s.segAddrs, s.addrGapWarning, s.useDataAddr, s.padFF});
+       return combineMcs(o.inputs, o.output, {s.promSizes, s.segAddrs, s.addrGapWarning, s.useDataAddr, s.padFF});
      }},
-    {Mode::AddRWinfo, "17",
-     [](const Operands& o) { return addRWinfo(o.input(), *o.output, o.settings.promRows); }},
+    {Mode::AddRWinfo, "17", [](const Operands& o) { return addRWinfo(o.input(), *o.output, o.settings.promRows); }},
     {Mode::ByteCount, "bytecount",
-     [](const Operands& o) { countBytesOfInputs(o.inputs, *o.output); return 1; }},
+     [](const Operands& o) {
+       countBytesOfInputs(o.inputs, *o.output);
+       return 1;
+     }},
 };
 
 }  // namespace

@@ -18,9 +18,7 @@ namespace {
 
 constexpr const char* kTool = "promwork";
 
-[[noreturn]] void argumentError(const char* format) {
-  tf::reportError(tf::fillPattern(format, kTool));
-}
+[[noreturn]] void argumentError(const char* format) { tf::reportError(tf::fillPattern(format, kTool)); }
 
 const std::string& requireArg(tf::ArgCursor& args, const char* missingFormat) {
   const std::string* value = args.nextArg();
@@ -53,13 +51,11 @@ void readSegmentAddresses(tf::ArgCursor& args, ValueList& list) {
     }
     std::int32_t address = 0;
     if (parseNumber(*value, address) == 0)
-      tf::reportError(tf::strFormat(
-          "%s: invalid segment addr [%s]\n    => use decimal or hex (0xNNNN) format", kTool,
-          value->c_str()));
+      tf::reportError(tf::strFormat("%s: invalid segment addr [%s]\n    => use decimal or hex (0xNNNN) format", kTool,
+                                    value->c_str()));
     if (!list.empty() && address < list.back())
-      tf::reportError(tf::strFormat("%s: segaddr [0x%0X|%ld] -> addresses must be in ascending order",
-                                    kTool, static_cast<unsigned>(address),
-                                    static_cast<long>(address)));
+      tf::reportError(tf::strFormat("%s: segaddr [0x%0X|%ld] -> addresses must be in ascending order", kTool,
+                                    static_cast<unsigned>(address), static_cast<long>(address)));
     list.push_back(address);
   } while (!endsList(args));
 }
@@ -89,14 +85,15 @@ int optionCallback(tf::ArgCursor& args) {
       if (n == 2) {
         settings.promRows = 512;
       } else {
-        if (n != 4)
-          std::fputs(tf::strFormat("%s: will default to KVR04M\n", kTool).c_str(), tf::runContext().console);
+        if (n != 4) std::fputs(tf::strFormat("%s: will default to KVR04M\n", kTool).c_str(), tf::runContext().console);
         settings.promRows = 1024;
       }
     }
   } else if (is(word, "readrange")) {
-    settings.readCount = tf::parseDecimal(requireArg(args, "%s: specify number (decimal) of bytes to convert to ASCII"));
-    settings.readStart = tf::parseDecimal(requireArg(args, "%s: specify starting decimal addr of byte to convert to ASCII"));
+    settings.readCount =
+        tf::parseDecimal(requireArg(args, "%s: specify number (decimal) of bytes to convert to ASCII"));
+    settings.readStart =
+        tf::parseDecimal(requireArg(args, "%s: specify starting decimal addr of byte to convert to ASCII"));
   } else if (is(word, "s")) {
     readSizes(args, settings.promSizes);
   } else if (is(word, "segaddr")) {

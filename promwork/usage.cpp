@@ -85,8 +85,7 @@ int settingsCheck() {
   long inputs = static_cast<long>(tf::runContext().inputs.size());
   long addresses = static_cast<long>(settings.segAddrs.size());
   if (inputs == addresses) return 1;
-  tf::msgPrint(tf::strFormat("Number of segment addresses [%ld] != number of input files [%ld]",
-                             addresses, inputs),
+  tf::msgPrint(tf::strFormat("Number of segment addresses [%ld] != number of input files [%ld]", addresses, inputs),
                tf::kLine, tf::To::Both);
   return 0;
 }

@@ -11,9 +11,10 @@ namespace promwork {
 namespace {
 
 [[noreturn]] void tooManyBytes(tf::Channel& input, std::int64_t byteLimit) {
-  tf::reportError(tf::strFormat("(promwork) [%s] holds more than [%lld] data bytes; its bit count would not fit 32 bits",
-                                input.path.c_str(), static_cast<long long>(byteLimit)),
-                  &input, 1);
+  tf::reportError(
+      tf::strFormat("(promwork) [%s] holds more than [%lld] data bytes; its bit count would not fit 32 bits",
+                    input.path.c_str(), static_cast<long long>(byteLimit)),
+      &input, 1);
 }
 
 }  // namespace
@@ -56,13 +57,14 @@ void countMcs01(tf::Channel* input, bool isData) {
   const long zeros = static_cast<long>(count.bits.zeros);
   const long ones = static_cast<long>(count.bits.ones);
   if (isData) {
-    tf::msgPrint(tf::strFormat("==> Processed [%ld] bytes [%ld] bits", total, total * 8), tf::kBlankBefore, tf::To::Both);
+    tf::msgPrint(tf::strFormat("==> Processed [%ld] bytes [%ld] bits", total, total * 8), tf::kBlankBefore,
+                 tf::To::Both);
   } else {
     const long counted = static_cast<long>(countedBytes(count.bits));
-    tf::msgPrint(tf::strFormat("==> Processed [%ld|0x%08X of %ld|0x%08X] bytes\n\t      [%ld of %ld] bits", counted,
-                               static_cast<unsigned>(counted), total, static_cast<unsigned>(total), counted * 8,
-                               total * 8),
-                 tf::kBlankBefore, tf::To::Both);
+    tf::msgPrint(
+        tf::strFormat("==> Processed [%ld|0x%08X of %ld|0x%08X] bytes\n\t      [%ld of %ld] bits", counted,
+                      static_cast<unsigned>(counted), total, static_cast<unsigned>(total), counted * 8, total * 8),
+        tf::kBlankBefore, tf::To::Both);
   }
   tf::msgPrint(tf::strFormat("  - Number of 0 bits : %12ld", zeros), tf::kBlankBefore, tf::To::Both);
   tf::msgPrint(tf::strFormat("  - Number of 1 bits : %12ld", ones), tf::kBlankBefore, tf::To::Both);

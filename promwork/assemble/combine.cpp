@@ -69,8 +69,8 @@ bool Combiner::overflowAt(std::uint32_t pageAddr) {
   tf::closeOrStop(output());
   ++extraFiles_;
   std::string name = overflowFileName(baseName_, extraFiles_);
-  tf::msgPrint(tf::strFormat("   => [%lld] bit limit reached; overflow to [%s]",
-                             static_cast<long long>(byteLimit_) * 8, name.c_str()),
+  tf::msgPrint(tf::strFormat("   => [%lld] bit limit reached; overflow to [%s]", static_cast<long long>(byteLimit_) * 8,
+                             name.c_str()),
                tf::kProgressReturnLine, tf::To::Both);
   // Opening it replaces the file; an input may still be needed (or be
   // the one being read).
@@ -92,21 +92,20 @@ void Combiner::checkSizes() {
   for (std::int32_t size : settings_.promSizes) {
     std::int64_t bytes = static_cast<std::int64_t>(size) * kBytesPerKbit;
     if (bytes > INT32_MAX || bytes < INT32_MIN)
-      tf::reportError(tf::strFormat(
-          "(promwork) PROM size [%ld] Kbits is out of range; sizes up to 16777215 Kbits are supported",
-          static_cast<long>(size)));
+      tf::reportError(
+          tf::strFormat("(promwork) PROM size [%ld] Kbits is out of range; sizes up to 16777215 Kbits are supported",
+                        static_cast<long>(size)));
   }
 }
 
 void Combiner::gapMessage(std::int64_t gap, std::int64_t first, std::int64_t last) {
   // Only the wording differs: the gap bytes are 0xFF either way.
-  std::string text = settings_.padFF != 0
-                         ? tf::strFormat("   * added [%ld] 0xFF bytes at addr range [0x%08X : 0x%08X]",
-                                         static_cast<long>(gap), static_cast<unsigned>(first),
-                                         static_cast<unsigned>(last))
-                         : tf::strFormat("   * gap of [%ld] bytes at addr range [0x%08X : 0x%08X]",
-                                         static_cast<long>(gap), static_cast<unsigned>(first),
-                                         static_cast<unsigned>(last));
+  std::string text =
+      settings_.padFF != 0
+          ? tf::strFormat("   * added [%ld] 0xFF bytes at addr range [0x%08X : 0x%08X]", static_cast<long>(gap),
+                          static_cast<unsigned>(first), static_cast<unsigned>(last))
+          : tf::strFormat("   * gap of [%ld] bytes at addr range [0x%08X : 0x%08X]", static_cast<long>(gap),
+                          static_cast<unsigned>(first), static_cast<unsigned>(last));
   tf::msgPrint(text, tf::kProgressThenLine, tf::To::Both);
 }
 
@@ -140,8 +139,8 @@ void Combiner::addBytesAtDataAddr(tf::Channel& input) {
   while (std::int32_t n = getMcsBytes(input, bytes)) {
     // The bytes of one record follow each other: only the first can open a
     // gap or go back. Addresses are 32-bit two's complement values.
-    std::int32_t firstAbs = static_cast<std::int32_t>(
-        mcsStreamAddresses().absolute(static_cast<std::uint16_t>(mcsByteStream()->address)));
+    std::int32_t firstAbs =
+        static_cast<std::int32_t>(mcsStreamAddresses().absolute(static_cast<std::uint16_t>(mcsByteStream()->address)));
     std::int64_t addr = static_cast<std::int64_t>(segBase_) + firstAbs;
     std::int64_t gap = 0;
     if (addr != expectedAddr_) {
@@ -172,7 +171,8 @@ void Combiner::addFile(tf::Channel& input) {
                                static_cast<unsigned>(segAddr)),
                  tf::kProgressThenLine, tf::To::Both);
   else
-    tf::msgPrint(tf::strFormat("-> adding bytes from MCS file [%s]", input.path.c_str()), tf::kProgressThenLine, tf::To::Both);
+    tf::msgPrint(tf::strFormat("-> adding bytes from MCS file [%s]", input.path.c_str()), tf::kProgressThenLine,
+                 tf::To::Both);
   fileBytes_ = 0;
   expectedAddr_ = 0;
   if (relocate) {
@@ -208,9 +208,11 @@ void Combiner::finish() {
     tf::msgPrint(tf::strFormat(" and [%ld] additional output files", extraFiles_), tf::kText, tf::To::Both);
     tf::msgPrint(tf::strFormat("     = [%s]", overflowFileName(baseName_, 1).c_str()), tf::kBlankBefore, tf::To::Both);
     if (extraFiles_ > 1)
-      tf::msgPrint(tf::strFormat(" to [%s]", overflowFileName(baseName_, extraFiles_).c_str()), tf::kText, tf::To::Both);
+      tf::msgPrint(tf::strFormat(" to [%s]", overflowFileName(baseName_, extraFiles_).c_str()), tf::kText,
+                   tf::To::Both);
   }
-  tf::msgPrint(tf::strFormat("   - max hex byte addr [0x%08X]", static_cast<unsigned>(outputPos_)), tf::kBlankAround, tf::To::Both);
+  tf::msgPrint(tf::strFormat("   - max hex byte addr [0x%08X]", static_cast<unsigned>(outputPos_)), tf::kBlankAround,
+               tf::To::Both);
   if (failed_) tf::msgPrint("===> Error while combining MCS files", tf::kLine, tf::To::Both);
 }
 
@@ -218,8 +220,7 @@ int Combiner::run() {
   const long n = static_cast<long>(inputs_.size());
   if (settings_.promSizes.empty())
     tf::msgPrint(tf::strFormat("Combining [%ld] MCS files", n), tf::kBlankAround, tf::To::Both);
-  else
-    tf::msgPrint(tf::strFormat("Combining/partitioning [%ld] MCS files", n), tf::kBlankAround, tf::To::Both);
+  else tf::msgPrint(tf::strFormat("Combining/partitioning [%ld] MCS files", n), tf::kBlankAround, tf::To::Both);
   if (!settings_.promSizes.empty()) {
     checkSizes();
     byteLimit_ = settings_.promSizes.front() * kBytesPerKbit;
@@ -228,9 +229,9 @@ int Combiner::run() {
                  tf::kLine, tf::To::Both);
     return 0;
   } else {
-    tf::msgPrint(tf::strFormat("- [%ld] MCS files will be combined into a single MCS file [%s]", n,
-                               output().path.c_str()),
-                 tf::kLine, tf::To::Both);
+    tf::msgPrint(
+        tf::strFormat("- [%ld] MCS files will be combined into a single MCS file [%s]", n, output().path.c_str()),
+        tf::kLine, tf::To::Both);
   }
   writer_.emplace(output(), McsWriter::Notes{.lastAddress = false, .lastPage = true, .progressEnd = false},
                   [this](std::uint32_t pageAddr) { return overflowAt(pageAddr); });

@@ -31,10 +31,8 @@ int addRWinfo(tf::Channel* input, tf::Channel& output, long promRows) {
   const long bitstreamBytes = static_cast<long>(countedBytes(count.bits));
   const long bits = bitstreamBytes * 8;
   tf::msgPrint(tf::strFormat("==> Counted [%ld", bits), tf::kText, tf::To::Both);
-  if (bitstreamBytes == total)
-    tf::msgPrint("] bits", tf::kLine, tf::To::Both);
-  else
-    tf::msgPrint(tf::strFormat(" of %ld] bits", total * 8), tf::kLine, tf::To::Both);
+  if (bitstreamBytes == total) tf::msgPrint("] bits", tf::kLine, tf::To::Both);
+  else tf::msgPrint(tf::strFormat(" of %ld] bits", total * 8), tf::kLine, tf::To::Both);
 
   const long bitstreamRows = (bitstreamBytes + kRowBytes - 1) / kRowBytes;
   if (bitstreamRows >= promRows) {
@@ -44,9 +42,11 @@ int addRWinfo(tf::Channel* input, tf::Channel& output, long promRows) {
     return 0;
   }
   const long userRows = promRows - bitstreamRows;
-  tf::msgPrint(tf::strFormat("==> [%ld of %ld] rows available for user data", userRows, promRows), tf::kProgressThenLine, tf::To::Both);
+  tf::msgPrint(tf::strFormat("==> [%ld of %ld] rows available for user data", userRows, promRows),
+               tf::kProgressThenLine, tf::To::Both);
   tf::msgPrint("    - each row has 31 user data blocks w/ 128 bits/block", tf::kProgressThenLine, tf::To::Both);
-  tf::msgPrint(tf::strFormat("    - max [%ld] user data blocks available", userRows * 31), tf::kProgressThenLine, tf::To::Both);
+  tf::msgPrint(tf::strFormat("    - max [%ld] user data blocks available", userRows * 31), tf::kProgressThenLine,
+               tf::To::Both);
 
   const long lastRowBytes = bitstreamBytes % kRowBytes;
   tf::reopenChannel(*input, "r");
@@ -57,8 +57,7 @@ int addRWinfo(tf::Channel* input, tf::Channel& output, long promRows) {
   std::uint8_t byte = 0;
   for (long copied = 0; copied < bitstreamBytes; ++copied) {
     if (getMcsByte(*input, byte) == 0)
-      tf::reportError(
-          tf::strFormat("[%s] only has [%ld] of [%ld] bits", input->path.c_str(), copied * 8, bits));
+      tf::reportError(tf::strFormat("[%s] only has [%ld] of [%ld] bits", input->path.c_str(), copied * 8, bits));
     writer.put(byte);
   }
   if (lastRowBytes > 0)

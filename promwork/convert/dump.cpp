@@ -92,8 +92,8 @@ class AsciiDump {
       closeLine();
       out_.append("\n", 1);
     }
-    out_.append(tf::strFormat("==> Processed [%ld] bytes\n", static_cast<long>(readCount_ >= 0 ? readCount_ : j_))
-                    .c_str());
+    out_.append(
+        tf::strFormat("==> Processed [%ld] bytes\n", static_cast<long>(readCount_ >= 0 ? readCount_ : j_)).c_str());
   }
 
  private:

@@ -5,8 +5,8 @@
 
 #include "common/block_writer.h"
 #include "common/charinput.h"
-#include "common/hex_text.h"
 #include "common/format.h"
+#include "common/hex_text.h"
 #include "common/messages.h"
 #include "promwork/convert/ring_buffer.h"
 #include "promwork/mcs/bytestream.h"
@@ -15,7 +15,6 @@
 namespace promwork {
 
 namespace {
-
 
 constexpr std::int32_t kQueueBytes = 256;
 constexpr std::size_t kHexLineBytes = 32;
@@ -117,8 +116,7 @@ std::int32_t readHexBlock(tf::Channel& channel, McsRecord& block) {
 
 void convHex2Mcs(tf::Channel* input, tf::Channel& output) {
   input->attach(tf::openChannel(input->path, "r"));
-  tf::msgPrint(tf::strFormat("Converting HEX file [%s] to MCS format [%s]", input->path.c_str(),
-                             output.path.c_str()),
+  tf::msgPrint(tf::strFormat("Converting HEX file [%s] to MCS format [%s]", input->path.c_str(), output.path.c_str()),
                tf::kBlankBefore, tf::To::Both);
   McsWriter writer(output);
   McsRecord block = makeReadBlock();
@@ -129,8 +127,7 @@ void convHex2Mcs(tf::Channel* input, tf::Channel& output) {
 
 void convMcs2Hex(tf::Channel* input, tf::Channel& output) {
   input->attach(tf::openChannel(input->path, "r"));
-  tf::msgPrint(tf::strFormat("Converting MCS file [%s] to HEX file [%s]", input->path.c_str(),
-                             output.path.c_str()),
+  tf::msgPrint(tf::strFormat("Converting MCS file [%s] to HEX file [%s]", input->path.c_str(), output.path.c_str()),
                tf::kBlankBefore, tf::To::Both);
   {
     // The queue holds back the last bytes read until the next ones arrive.
@@ -155,8 +152,7 @@ void convMcs2Hex(tf::Channel* input, tf::Channel& output) {
 
 void reformatHex(tf::Channel* input, tf::Channel& output) {
   input->attach(tf::openChannel(input->path, "r"));
-  tf::msgPrint(tf::strFormat("Reformatting HEX file [%s] to new file [%s]", input->path.c_str(),
-                             output.path.c_str()),
+  tf::msgPrint(tf::strFormat("Reformatting HEX file [%s] to new file [%s]", input->path.c_str(), output.path.c_str()),
                tf::kBlankBefore, tf::To::Both);
   // Each line starts with its line break.
   tf::BlockWriter text(output);

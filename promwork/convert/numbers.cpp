@@ -7,9 +7,9 @@
 
 #include "common/block_writer.h"
 #include "common/charinput.h"
-#include "common/text.h"
 #include "common/format.h"
 #include "common/messages.h"
+#include "common/text.h"
 #include "promwork/convert/text_out.h"
 #include "promwork/mcs/bytestream.h"
 #include "promwork/mcs/writer.h"
@@ -77,8 +77,8 @@ constexpr std::size_t kDecimalMax = 19;  // digits that fit 64 bits
 // characters, a token that runs up to the end of the input), which is left
 // for xParseData; white space before it is consumed.
 template <class Digits, class Take>
-std::size_t takePlainTokens(tf::Channel& input, std::size_t maxTokens, std::size_t minLength,
-                            std::size_t maxLength, Take take) {
+std::size_t takePlainTokens(tf::Channel& input, std::size_t maxTokens, std::size_t minLength, std::size_t maxLength,
+                            Take take) {
   // A pushed-back blank would only be skipped again; beginScan drops it.
   if (input.pushedBack() && !tf::isBlank(input.ch())) return 0;
   tf::ScanWindow scan = tf::beginScan(input, kWindow);
@@ -158,8 +158,7 @@ std::uint32_t hexWord(tf::Channel& input) {
   std::uint32_t word = 0;
   for (char c : token) {
     int digit = hexValue(static_cast<unsigned char>(c));
-    if (digit < 0)
-      tf::reportError(tf::strFormat("[%s]: data must use hex chars only", token.c_str()), &input, 1);
+    if (digit < 0) tf::reportError(tf::strFormat("[%s]: data must use hex chars only", token.c_str()), &input, 1);
     word = word << 4 | static_cast<std::uint32_t>(digit);
   }
   return word;
@@ -194,9 +193,9 @@ void openInput(tf::Channel& input) { input.attach(tf::openChannel(input.path, "r
 void convMcs2Dec(tf::Channel* input, tf::Channel& output) {
   tf::checkNull(input, "convMcs2Dec");
   openInput(*input);
-  tf::msgPrint(tf::strFormat("Converting MCS file [%s] to unsigned byte file [%s]", input->path.c_str(),
-                             output.path.c_str()),
-               tf::kBlankBefore, tf::To::Both);
+  tf::msgPrint(
+      tf::strFormat("Converting MCS file [%s] to unsigned byte file [%s]", input->path.c_str(), output.path.c_str()),
+      tf::kBlankBefore, tf::To::Both);
   std::int32_t bytes = 0;
   {
     tf::BlockWriter text(output);
@@ -212,7 +211,8 @@ void convMcs2Dec(tf::Channel* input, tf::Channel& output) {
       text.commit(p);
     }
   }
-  tf::msgPrint(tf::strFormat("MCS file [%s] has [%ld] bytes", input->path.c_str(), static_cast<long>(bytes)), tf::kBlankBefore, tf::To::Both);
+  tf::msgPrint(tf::strFormat("MCS file [%s] has [%ld] bytes", input->path.c_str(), static_cast<long>(bytes)),
+               tf::kBlankBefore, tf::To::Both);
   tf::closeChannel(*input);
 }
 
@@ -247,8 +247,8 @@ void convMcs2Long(tf::Channel* input, tf::Channel& output, int numberFormat) {
       ++words;
     }
   }
-  tf::msgPrint(tf::strFormat("MCS file [%s] has [%ld] words/[%ld] bytes", input->path.c_str(),
-                             static_cast<long>(words), static_cast<long>(bytes)),
+  tf::msgPrint(tf::strFormat("MCS file [%s] has [%ld] words/[%ld] bytes", input->path.c_str(), static_cast<long>(words),
+                             static_cast<long>(bytes)),
                tf::kBlankBefore, tf::To::Both);
   tf::closeChannel(*input);
 }
@@ -277,15 +277,13 @@ std::int32_t readLongBlock(tf::Channel& input, McsRecord& block, int numberForma
   std::int32_t stored = 0;
   auto takeHex = [&](std::uint32_t word) { putWord(word, stored, block); };
   auto takeDecimal = [&](std::uint64_t value) {
-    putWord(static_cast<std::uint32_t>(std::min<std::uint64_t>(value, std::numeric_limits<std::uint32_t>::max())), stored,
-            block);
+    putWord(static_cast<std::uint32_t>(std::min<std::uint64_t>(value, std::numeric_limits<std::uint32_t>::max())),
+            stored, block);
   };
   while (block.count - stored >= 4) {
     const auto room = static_cast<std::size_t>((block.count - stored) / 4);
-    if (numberFormat == 0)
-      takePlainTokens<HexDigits>(input, room, 8, 8, takeHex);
-    else
-      takePlainTokens<DecimalDigits>(input, room, 1, kDecimalMax, takeDecimal);
+    if (numberFormat == 0) takePlainTokens<HexDigits>(input, room, 8, 8, takeHex);
+    else takePlainTokens<DecimalDigits>(input, room, 1, kDecimalMax, takeDecimal);
     if (block.count - stored < 4) break;
     tf::xParseData(input, 2);
     if (inputExhausted(input)) break;
@@ -299,7 +297,9 @@ std::int32_t readLongBlock(tf::Channel& input, McsRecord& block, int numberForma
 void convDec2Mcs(tf::Channel* input, tf::Channel& output) {
   tf::checkNull(input, "convDec2Mcs");
   openInput(*input);
-  tf::msgPrint(tf::strFormat("Converting unsigned byte file [%s] to MCS format [%s]", input->path.c_str(), output.path.c_str()), tf::kBlankBefore, tf::To::Both);
+  tf::msgPrint(
+      tf::strFormat("Converting unsigned byte file [%s] to MCS format [%s]", input->path.c_str(), output.path.c_str()),
+      tf::kBlankBefore, tf::To::Both);
   McsWriter writer(output);
   McsRecord block = makeReadBlock();
   while (readDecBlock(*input, block) == 1) writer.put(blockBytes(block));
@@ -310,7 +310,9 @@ void convDec2Mcs(tf::Channel* input, tf::Channel& output) {
 void convLong2Mcs(tf::Channel* input, tf::Channel& output, int numberFormat) {
   tf::checkNull(input, "convLong2Mcs");
   openInput(*input);
-  tf::msgPrint(tf::strFormat("Converting unsigned 32-bit hex file [%s] to MCS file [%s]", input->path.c_str(), output.path.c_str()), tf::kBlankAround, tf::To::Both);
+  tf::msgPrint(tf::strFormat("Converting unsigned 32-bit hex file [%s] to MCS file [%s]", input->path.c_str(),
+                             output.path.c_str()),
+               tf::kBlankAround, tf::To::Both);
   McsWriter writer(output);
   McsRecord block = makeReadBlock();
   while (readLongBlock(*input, block, numberFormat) == 1) writer.put(blockBytes(block));

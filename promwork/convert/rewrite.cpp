@@ -16,8 +16,7 @@ namespace {
 // also after the end-of-file record; but text after the end-of-file record
 // (a compiler's comment line) ends the records there with a warning.
 bool nextRecordToRewrite(tf::Channel& input, McsRecord& record, bool& endRecordSeen) {
-  std::int32_t result =
-      readMcsRecord(input, record, endRecordSeen ? OtherText::EndsInput : OtherText::IsAnError);
+  std::int32_t result = readMcsRecord(input, record, endRecordSeen ? OtherText::EndsInput : OtherText::IsAnError);
   if (result == kOtherText) {
     tf::reportWarning("Text after the end-of-file record; the rest of the file is not rewritten", &input, 1);
     return false;
@@ -42,8 +41,7 @@ void rewriteRecords(tf::Channel& input, tf::Channel& output, Change change) {
     }
     output.write(line, formatRecordLine(line, static_cast<std::uint8_t>(record.count),
                                         static_cast<std::uint16_t>(record.address),
-                                        static_cast<std::uint8_t>(record.type), record.data.data(),
-                                        checksum));
+                                        static_cast<std::uint8_t>(record.type), record.data.data(), checksum));
     releaseRecordData(record);
   }
 }
@@ -58,8 +56,7 @@ const PatternTable& patternTable() {
     for (int start = 0; start < 4; ++start) {
       for (int byte = 0; byte < 256; ++byte) {
         int state = start;
-        for (int bit = 0; bit < 8 && state != kPatternFound; ++bit)
-          state = nextPatternState(state, (byte >> bit) & 1);
+        for (int bit = 0; bit < 8 && state != kPatternFound; ++bit) state = nextPatternState(state, (byte >> bit) & 1);
         t[static_cast<std::size_t>(start)][static_cast<std::size_t>(byte)] = static_cast<std::uint8_t>(state);
       }
     }
@@ -111,8 +108,7 @@ int nextPatternState(int state, int bit) {
 
 void recalcMcsChecksums(tf::Channel* input, tf::Channel& output) {
   input->attach(tf::openChannel(input->path, "r"));
-  tf::msgPrint(tf::strFormat("Verifying and recalculating checksum of records in MCS file [%s]",
-                             input->path.c_str()),
+  tf::msgPrint(tf::strFormat("Verifying and recalculating checksum of records in MCS file [%s]", input->path.c_str()),
                tf::kBlankBefore, tf::To::Both);
   McsRecord record;
   char line[kMaxRecordLine];
@@ -120,8 +116,7 @@ void recalcMcsChecksums(tf::Channel* input, tf::Channel& output) {
   while (nextRecordToRewrite(*input, record, endRecordSeen)) {
     output.write(line, formatRecordLine(line, static_cast<std::uint8_t>(record.count),
                                         static_cast<std::uint16_t>(record.address),
-                                        static_cast<std::uint8_t>(record.type), record.data.data(),
-                                        record.checksum));
+                                        static_cast<std::uint8_t>(record.type), record.data.data(), record.checksum));
     releaseRecordData(record);
   }
   tf::closeChannel(*input);
@@ -136,21 +131,19 @@ void reverseMcsBytes(tf::Channel* input, tf::Channel& output) {
 
 void rotateMcsBytes(tf::Channel* input, tf::Channel& output, int bits) {
   input->attach(tf::openChannel(input->path, "r"));
-  tf::msgPrint(tf::strFormat("Left rotating bytes in MCS file [%s] by [%ld] bit positions",
-                             input->path.c_str(), static_cast<long>(bits)),
+  tf::msgPrint(tf::strFormat("Left rotating bytes in MCS file [%s] by [%ld] bit positions", input->path.c_str(),
+                             static_cast<long>(bits)),
                tf::kBlankBefore, tf::To::Both);
   rewriteRecords(*input, output, [bits](std::uint8_t byte) { return rotateLeft(byte, bits); });
   tf::closeChannel(*input);
   tf::closeOrStop(output);
   tf::reopenChannel(output, "r");
-  tf::msgPrint(tf::strFormat("Searching for \"0010\" (LSB -> MSB) in rotated MCS file [%s]",
-                             output.path.c_str()),
+  tf::msgPrint(tf::strFormat("Searching for \"0010\" (LSB -> MSB) in rotated MCS file [%s]", output.path.c_str()),
                tf::kBlankBefore, tf::To::Both);
   long long found = findPattern(output);
   if (found >= 0)
     tf::msgPrint(tf::strFormat("- Pattern \"0010\" found around byte [%llX]", found), tf::kBlankBefore, tf::To::Both);
-  else
-    tf::msgPrint("- Pattern \"0010\" not found", tf::kBlankBefore, tf::To::Both);
+  else tf::msgPrint("- Pattern \"0010\" not found", tf::kBlankBefore, tf::To::Both);
   tf::closeChannel(output);
 }
 

@@ -8,11 +8,11 @@
 namespace promwork {
 
 struct RingBuffer {
-  std::int32_t head = 0;      ///< index of the oldest byte
-  std::int32_t tail = 0;      ///< index where the next byte goes
+  std::int32_t head = 0;  ///< index of the oldest byte
+  std::int32_t tail = 0;  ///< index where the next byte goes
   std::int32_t capacity = 0;
-  std::int32_t count = 0;     ///< bytes held
-  std::int32_t full = 0;      ///< 1 when every slot holds a byte
+  std::int32_t count = 0;  ///< bytes held
+  std::int32_t full = 0;   ///< 1 when every slot holds a byte
   std::unique_ptr<std::uint8_t[]> storage;
 
   /// An empty queue of `slots` bytes (no storage when `slots` is not positive).

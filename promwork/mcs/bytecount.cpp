@@ -19,9 +19,8 @@ void countBytesOfInputs(tf::ChannelList& inputs, tf::Channel& output) {
     input->attach(tf::openChannel(input->path, "r"));
     std::int32_t bytes = countMcsBytes(*input);
     tf::closeChannel(*input);
-    std::string line = tf::strFormat("==> MCS file %3ld [%s] has [%ld] bytes (%lld bits)", number,
-                                     input->path.c_str(), static_cast<long>(bytes),
-                                     static_cast<long long>(bytes) * 8);
+    std::string line = tf::strFormat("==> MCS file %3ld [%s] has [%ld] bytes (%lld bits)", number, input->path.c_str(),
+                                     static_cast<long>(bytes), static_cast<long long>(bytes) * 8);
     tf::msgPrint(line, tf::kLine, tf::To::Both);
     output.write(line);
     output.write("\n");

@@ -67,8 +67,7 @@ std::int32_t countMcsBytes(tf::Channel& channel) {
     if (record.type == kEofRecord) break;
     if (record.type == kDataRecord) {
       // Addresses are 32-bit two's complement values, as the messages show them.
-      std::int32_t start =
-          static_cast<std::int32_t>(addresses.absolute(static_cast<std::uint16_t>(record.address)));
+      std::int32_t start = static_cast<std::int32_t>(addresses.absolute(static_cast<std::uint16_t>(record.address)));
       if (start < expected)
         tf::reportError(tf::strFormat("Overlapping bytes starting at hex addr [%X]", static_cast<unsigned>(start)),
                         &channel, 1);
@@ -117,8 +116,8 @@ std::int32_t getMcsBytes(tf::Channel& channel, const std::uint8_t*& bytes) {
   McsRecord& stream = streamSlot()->position;
   std::int32_t n = stream.count - stream.cursor + 1;
   bytes = stream.data.data() + (stream.cursor - 1);
-  stream.absAddress = static_cast<std::int32_t>(static_cast<std::uint32_t>(stream.absAddress) +
-                                                static_cast<std::uint32_t>(n - 1));
+  stream.absAddress =
+      static_cast<std::int32_t>(static_cast<std::uint32_t>(stream.absAddress) + static_cast<std::uint32_t>(n - 1));
   stream.cursor = stream.count;
   return n;
 }

@@ -94,8 +94,7 @@ bool readPlainRecord(tf::Channel& channel, McsRecord& record) {
 std::int32_t hexDigitValue(int character, tf::Channel* channel) {
   int value = hexValue(static_cast<unsigned char>(character));
   if (value < 0 || character < 0 || character > 255)
-    tf::reportError(tf::strFormat("\nUnknown hex value [%c]", character), channel,
-                    channel != nullptr ? 1 : 0);
+    tf::reportError(tf::strFormat("\nUnknown hex value [%c]", character), channel, channel != nullptr ? 1 : 0);
   return value;
 }
 
@@ -120,8 +119,7 @@ std::int32_t readMcsRecord(tf::Channel& channel, McsRecord& record, OtherText ot
   if (channel.eof()) return 0;
   if (channel.token().empty() || channel.token()[0] != ':') {
     if (other == OtherText::EndsInput) return kOtherText;
-    tf::reportError(tf::strFormat("Invalid char [%s]; may not be an MCS file", channel.token().c_str()),
-                    &channel, 1);
+    tf::reportError(tf::strFormat("Invalid char [%s]; may not be an MCS file", channel.token().c_str()), &channel, 1);
   }
   std::uint8_t bytes[260];
   std::int32_t part = 0;

@@ -106,8 +106,7 @@ inline constexpr std::int32_t kOtherText = 2;
 /// Reads the next record (any type) with its checksum checked. Returns 1
 /// for a record, 0 when only white space and comments are left, kOtherText
 /// as `other` says.
-std::int32_t readMcsRecord(tf::Channel& channel, McsRecord& record,
-                           OtherText other = OtherText::IsAnError);
+std::int32_t readMcsRecord(tf::Channel& channel, McsRecord& record, OtherText other = OtherText::IsAnError);
 
 /// Off: every record is read by the general reader, so that tests can
 /// compare it with the fast path. On by default.

@@ -102,8 +102,8 @@ void McsWriter::writeFull() {
 // new page, and moves on to the next record.
 void McsWriter::writeRecordAt(const std::uint8_t* data) {
   if (byteAddr_ == kLastRecordAddr)
-    tf::reportError(tf::strFormat("(promwork) more than 4 GiB of data do not fit the MCS file [%s]",
-                                  output_->path.c_str()));
+    tf::reportError(
+        tf::strFormat("(promwork) more than 4 GiB of data do not fit the MCS file [%s]", output_->path.c_str()));
   if ((byteAddr_ >> 16) > upperAddr_) stepPage(true);
   if (data != nullptr)
     writeRecordLine(*output_, kDataRecordBytes, static_cast<std::uint16_t>(byteAddr_), kDataRecord, data);
@@ -125,8 +125,8 @@ void McsWriter::finish() {
                    tf::kProgress, tf::To::Console);
     stepPage(notes_.lastPage);
     std::fill(buffer_.begin() + pending_, buffer_.end(), 0);
-    writeRecordLine(*output_, static_cast<std::uint8_t>(pending_), static_cast<std::uint16_t>(byteAddr_),
-                    kDataRecord, buffer_.data());
+    writeRecordLine(*output_, static_cast<std::uint8_t>(pending_), static_cast<std::uint16_t>(byteAddr_), kDataRecord,
+                    buffer_.data());
   }
   writeMcsEof(output_);
   // Ends the progress line on the console (and a line in the log).

@@ -19,14 +19,12 @@ using e2e::maskDates;
 using mcs_text::asString;
 using mcs_text::iota;
 
-const std::string kBanner =
-    "cfgpeek(tm) Version 1.01 - (c) the cfgpeek developers\nTolvan Bitstream Read Utility\n";
+const std::string kBanner = "cfgpeek(tm) Version 1.01 - (c) the cfgpeek developers\nTolvan Bitstream Read Utility\n";
 const std::string kStart = "\nStart  : <DATE>\n";
 const std::string kStop = "\nStop   : <DATE>\n";
 const std::string kElapsed = "      Elapsed Time (HH:MM:SS)\n";
 
-e2e::RunResult cfgpeek(const e2e::TempDir& dir, const std::vector<std::string>& args,
-                       const std::string& input = "") {
+e2e::RunResult cfgpeek(const e2e::TempDir& dir, const std::vector<std::string>& args, const std::string& input = "") {
   return dir.run(e2e::cfgpeekBin(), args, input);
 }
 
@@ -113,7 +111,6 @@ std::string randomBytes(std::size_t n, unsigned seed) {
   return bytes;
 }
 
-
 TEST(Forms, AllSizesMatchTheByteByByteForms) {
   // Sizes around the line widths, the 512-byte marker and the reading blocks.
   const std::size_t sizes[] = {0, 1, 7, 8, 9, 15, 16, 17, 31, 32, 33, 511, 512, 513, 4111, 65553};
@@ -159,24 +156,30 @@ TEST_P(Literal, Output) {
 INSTANTIATE_TEST_SUITE_P(
     Cfgpeek, Literal,
     ::testing::Values(
-        FormCase{"DumpTwentyLetters", "ABCDEFGHIJKLMNOPQRST", {},
+        FormCase{"DumpTwentyLetters",
+                 "ABCDEFGHIJKLMNOPQRST",
+                 {},
                  "\n         0# 41 42 43 44 45 46 47 48  49 4A 4B 4C 4D 4E 4F 50 ABCDEFGH IJKLMNOP"
-                 "\n        16. 51 52 53 54" + std::string(38, ' ') + "QRST"},
-        FormCase{"DumpCharacterColumn", bytes({0x00, 0x7F, 0x20, 0x7E, 0x80, 0xFF, 0x09, 0x41}), {},
+                 "\n        16. 51 52 53 54" +
+                     std::string(38, ' ') + "QRST"},
+        FormCase{"DumpCharacterColumn",
+                 bytes({0x00, 0x7F, 0x20, 0x7E, 0x80, 0xFF, 0x09, 0x41}),
+                 {},
                  "\n         0# 00 7F 20 7E 80 FF 09 41" + std::string(26, ' ') + ".. ~...A"},
-        FormCase{"DumpNineBytesSplitTheColumn", "ABCDEFGHI", {},
+        FormCase{"DumpNineBytesSplitTheColumn",
+                 "ABCDEFGHI",
+                 {},
                  "\n         0# 41 42 43 44 45 46 47 48  49" + std::string(22, ' ') + "ABCDEFGH I"},
         FormCase{"DumpEmpty", "", {}, std::string(50, ' ')},
-        FormCase{"HexTwentyLetters", "ABCDEFGHIJKLMNOPQRST", {"-hex"},
-                 "4142434445464748494A4B4C4D4E4F5051525354"},
+        FormCase{"HexTwentyLetters", "ABCDEFGHIJKLMNOPQRST", {"-hex"}, "4142434445464748494A4B4C4D4E4F5051525354"},
         FormCase{"HexEmpty", "", {"-hex"}, ""},
-        FormCase{"CoeFortyBytes", asString(iota(40)), {"-coe"},
-                 coeHeader("o.txt", "a.bin") +
-                     "\n0001,0203,0405,0607,0809,0A0B,0C0D,0E0F,"
-                     "\n1011,1213,1415,1617,1819,1A1B,1C1D,1E1F,"
-                     "\n2021,2223,2425,2627;\n"},
-        FormCase{"CoeOddLastByte", bytes({1, 2, 3}), {"-coe"},
-                 coeHeader("o.txt", "a.bin") + "\n0102,0300;\n"},
+        FormCase{"CoeFortyBytes",
+                 asString(iota(40)),
+                 {"-coe"},
+                 coeHeader("o.txt", "a.bin") + "\n0001,0203,0405,0607,0809,0A0B,0C0D,0E0F,"
+                                               "\n1011,1213,1415,1617,1819,1A1B,1C1D,1E1F,"
+                                               "\n2021,2223,2425,2627;\n"},
+        FormCase{"CoeOddLastByte", bytes({1, 2, 3}), {"-coe"}, coeHeader("o.txt", "a.bin") + "\n0102,0300;\n"},
         FormCase{"CoeEmpty", "", {"-coe"}, coeHeader("o.txt", "a.bin") + ";\n"}),
     [](const ::testing::TestParamInfo<FormCase>& info) { return std::string(info.param.name); });
 
@@ -208,8 +211,8 @@ TEST(Forms, OptionChoosesTheForm) {
   struct Case {
     std::vector<std::string> options;
     char form;  // d dump, h hex, c coe
-  } cases[] = {{{}, 'd'},         {{"-hex"}, 'h'},         {{"-HEX"}, 'h'},
-               {{"-coe"}, 'c'},   {{"-hex", "-coe"}, 'c'}, {{"-Coe", "-hex"}, 'c'}};
+  } cases[] = {{{}, 'd'},       {{"-hex"}, 'h'},         {{"-HEX"}, 'h'},
+               {{"-coe"}, 'c'}, {{"-hex", "-coe"}, 'c'}, {{"-Coe", "-hex"}, 'c'}};
   e2e::TempDir dir;
   std::string data = asString(iota(50));
   dir.write("a.bin", data);
@@ -249,8 +252,8 @@ TEST(Console, OddXoptShowsTheRunAndTheLogGetsAllButProgress) {
   e2e::RunResult run = cfgpeek(dir, {"-xopt", "1", "-l", "run.log", "-i", "a.bin", "-o", "o.txt"});
   EXPECT_EQ(run.status, 0);
   const std::string total = "Total Byte Count [        20] in [a.bin]\n";
-  EXPECT_EQ(maskDates(run.err), kBanner + kStart + kErase + "Processed [         0] bytes" + kErase +
-                                    total + kStop + kElapsed);
+  EXPECT_EQ(maskDates(run.err),
+            kBanner + kStart + kErase + "Processed [         0] bytes" + kErase + total + kStop + kElapsed);
   EXPECT_EQ(maskDates(dir.read("run.log")), kBanner + kStart + total + kStop + kElapsed);
   EXPECT_EQ(run.out, "");
 }
@@ -264,9 +267,8 @@ TEST(Console, EvenXoptStaysSilent) {
 TEST(Console, ProgressEveryFiftyThousandBytesExceptForCoe) {
   e2e::TempDir dir;
   dir.write("big.bin", randomBytes(100000, 7));
-  const std::string progress = kErase + "Processed [         0] bytes" + kErase +
-                               "Processed [     50000] bytes" + kErase +
-                               "Total Byte Count [    100000] in [big.bin]\n";
+  const std::string progress = kErase + "Processed [         0] bytes" + kErase + "Processed [     50000] bytes" +
+                               kErase + "Total Byte Count [    100000] in [big.bin]\n";
   for (const char* form : {"", "-hex"}) {  // the dump and HEX text
     std::vector<std::string> args = {"-d", "-xopt", "1", "-i", "big.bin", "-o", "o.txt"};
     if (*form != '\0') args.push_back(form);
@@ -283,9 +285,9 @@ struct ErrorCase {
   const char* name;
   std::vector<std::string> args;
   int status;
-  std::string out;  // standard output: the reports
-  std::string err;  // console, dates masked
-  std::string log;  // run.log, dates masked ("-" when no log was asked for)
+  std::string out;                  // standard output: the reports
+  std::string err;                  // console, dates masked
+  std::string log;                  // run.log, dates masked ("-" when no log was asked for)
   const char* linuxOnly = nullptr;  // why the Windows tools are not asked, if they are not
 };
 
@@ -318,28 +320,42 @@ const std::string kUsage = kBanner +
 INSTANTIATE_TEST_SUITE_P(
     Cfgpeek, Errors,
     ::testing::Values(
-        ErrorCase{"InputCannotBeOpened", {"-d", "-l", "run.log", "-i", "none.bin", "-o", "o.txt"}, 1,
-                  "\nError  : (cfgpeek) cannot open [none.bin]", "",
+        ErrorCase{"InputCannotBeOpened",
+                  {"-d", "-l", "run.log", "-i", "none.bin", "-o", "o.txt"},
+                  1,
+                  "\nError  : (cfgpeek) cannot open [none.bin]",
+                  "",
                   "\nError  : (cfgpeek) cannot open [none.bin]" + kStop + "\n \n"},
-        ErrorCase{"StopStampButNoElapsedBeforeTheRun", {"-xopt", "1", "-i", "none.bin", "-o", "o.txt"}, 1,
-                  "\nError  : (cfgpeek) cannot open [none.bin]", kStop, "-"},
+        ErrorCase{"StopStampButNoElapsedBeforeTheRun",
+                  {"-xopt", "1", "-i", "none.bin", "-o", "o.txt"},
+                  1,
+                  "\nError  : (cfgpeek) cannot open [none.bin]",
+                  kStop,
+                  "-"},
         ErrorCase{"ReadFailureIsNoEndOfFile",
-                  {"-d", "-xopt", "1", "-l", "run.log", "-i", "folder", "-o", "o.txt"}, 1,
+                  {"-d", "-xopt", "1", "-l", "run.log", "-i", "folder", "-o", "o.txt"},
+                  1,
                   "\nError  : (cfgpeek) cannot read [folder]: Is a directory",
                   kBanner + kStart + kStop + kElapsed,
-                  kBanner + kStart + "\nError  : (cfgpeek) cannot read [folder]: Is a directory" + kStop +
-                      kElapsed,
+                  kBanner + kStart + "\nError  : (cfgpeek) cannot read [folder]: Is a directory" + kStop + kElapsed,
                   "Windows does not open a folder as a file"},
         ErrorCase{"MissingOutputName", {"-i", "a.bin", "-o"}, 1, "\nError  : missing [OutFile] filename", "", "-"},
-        ErrorCase{"MissingInputName", {"-d", "-o", "o.txt", "-i"}, 1, "\nError  : missing [InputFile] filename", "",
+        ErrorCase{
+            "MissingInputName", {"-d", "-o", "o.txt", "-i"}, 1, "\nError  : missing [InputFile] filename", "", "-"},
+        ErrorCase{"OutputSameAsInput",
+                  {"-d", "-i", "a.bin", "-o", "a.bin"},
+                  1,
+                  "\nError  : (cfgpeek) Output filename same as input",
+                  "",
                   "-"},
-        ErrorCase{"OutputSameAsInput", {"-d", "-i", "a.bin", "-o", "a.bin"}, 1,
-                  "\nError  : (cfgpeek) Output filename same as input", "", "-"},
-        ErrorCase{"InputSameAsOutput", {"-d", "-o", "o.txt", "-i", "o.txt"}, 1,
-                  "\nError  : (cfgpeek) Input filename same as output", "", "-"},
+        ErrorCase{"InputSameAsOutput",
+                  {"-d", "-o", "o.txt", "-i", "o.txt"},
+                  1,
+                  "\nError  : (cfgpeek) Input filename same as output",
+                  "",
+                  "-"},
         ErrorCase{"WIsUnknown", {"-w", "-i", "a.bin", "-o", "o.txt"}, 1, "", "cfgpeek: unknown option [w]\n", "-"},
-        ErrorCase{"UnknownOptionIsFolded", {"-i", "a.bin", "-Bogus"}, 1, "", "cfgpeek: unknown option [bogus]\n",
-                  "-"},
+        ErrorCase{"UnknownOptionIsFolded", {"-i", "a.bin", "-Bogus"}, 1, "", "cfgpeek: unknown option [bogus]\n", "-"},
         ErrorCase{"XoptWithoutKey", {"-i", "a.bin", "-XOPT"}, 1, "", "cfgpeek: specify option key", "-"},
         ErrorCase{"UsageWithoutArguments", {}, 1, "", kUsage, "-"},
         ErrorCase{"UsageWithoutOutput", {"-l", "run.log", "-i", "a.bin"}, 1, "", kUsage, kUsage},
@@ -347,8 +363,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
 
 TEST(Errors, AFailedWriteIsNoSuccess) {
-  if (!std::filesystem::exists("/dev/full") || e2e::textLinesEndInCrLf())
-    GTEST_SKIP() << "/dev/full is a Linux device";
+  if (!std::filesystem::exists("/dev/full") || e2e::textLinesEndInCrLf()) GTEST_SKIP() << "/dev/full is a Linux device";
   e2e::TempDir dir;
   dir.write("a.bin", randomBytes(1000, 3));
   e2e::RunResult run = cfgpeek(dir, {"-d", "-i", "a.bin", "-o", "/dev/full"});
@@ -386,12 +401,9 @@ TEST(Overwrite, QuestionInCfgpeeksForm) {
     std::string console;
     bool replaced;
   } cases[] = {
-      {{}, "o\n", 0, "\n" + prompt, true},
-      {{}, "Overwrite\n", 0, "\n" + prompt, true},
-      {{}, "e\n", 1, "\n" + prompt, false},
-      {{}, "x\n\nO\n", 0, "\n" + prompt + prompt + prompt, true},
-      {{}, "", 1, "\n" + prompt, false},
-      {{"-d"}, "", 0, "", true},
+      {{}, "o\n", 0, "\n" + prompt, true},  {{}, "Overwrite\n", 0, "\n" + prompt, true},
+      {{}, "e\n", 1, "\n" + prompt, false}, {{}, "x\n\nO\n", 0, "\n" + prompt + prompt + prompt, true},
+      {{}, "", 1, "\n" + prompt, false},    {{"-d"}, "", 0, "", true},
   };
   for (const Case& c : cases) {
     e2e::TempDir dir;

@@ -39,10 +39,16 @@ TEST(ParseDecimal, ReadsLikeAtolAndSaturates) {
     const char* text;
     std::int32_t value;
   } cases[] = {
-      {"42", 42},          {"  -7", -7},        {"+5x", 5},
-      {"abc", 0},          {"", 0},             {"512abc", 512},
-      {"99999999999", 2147483647},              {"-99999999999", -2147483648LL},
-      {"2147483647", 2147483647},               {"-2147483648", -2147483648LL},
+      {"42", 42},
+      {"  -7", -7},
+      {"+5x", 5},
+      {"abc", 0},
+      {"", 0},
+      {"512abc", 512},
+      {"99999999999", 2147483647},
+      {"-99999999999", -2147483648LL},
+      {"2147483647", 2147483647},
+      {"-2147483648", -2147483648LL},
   };
   for (const Case& c : cases) EXPECT_EQ(tf::parseDecimal(c.text), c.value) << c.text;
 }
@@ -56,14 +62,10 @@ struct LayoutCase {
 TEST(MsgPrint, BitLayouts) {
   const std::string pad = std::string(79 - 4, ' ');
   LayoutCase cases[] = {
-      {0, "text", "text"},
-      {1, kErase, ""},
-      {2, "\rtext" + pad, "text"},
-      {4, "\ntext", "\ntext"},
-      {16, "text\n", "text\n"},
-      {18, "\rtext" + pad + "\n", "text\n"},
-      {20, "\ntext\n", "\ntext\n"},
-      {26, "\rtext" + pad + "\r\n", "text\n"},
+      {0, "text", "text"},          {1, kErase, ""},
+      {2, "\rtext" + pad, "text"},  {4, "\ntext", "\ntext"},
+      {16, "text\n", "text\n"},     {18, "\rtext" + pad + "\n", "text\n"},
+      {20, "\ntext\n", "\ntext\n"}, {26, "\rtext" + pad + "\r\n", "text\n"},
   };
   for (const LayoutCase& c : cases) {
     inproc::Session session(bitsTool());
@@ -84,9 +86,9 @@ TEST(MsgPrint, LongProgressTextIsNotPadded) {
 
 TEST(MsgPrint, CodeLayouts) {
   LayoutCase cases[] = {
-      {11, "\ntext", "\ntext"},         {12, "text\n", "text\n"},
-      {13, "\ntext\n", "\ntext\n"},     {14, kErase + "text\n", "text\n"},
-      {15, kErase + "text", "text"},    {16, "text" + kErase, "text"},
+      {11, "\ntext", "\ntext"},      {12, "text\n", "text\n"},
+      {13, "\ntext\n", "\ntext\n"},  {14, kErase + "text\n", "text\n"},
+      {15, kErase + "text", "text"}, {16, "text" + kErase, "text"},
       {99, "text", "text"},
   };
   for (const LayoutCase& c : cases) {

@@ -14,9 +14,7 @@ namespace {
 
 constexpr char kHexChars[] = "0123456789abcdefABCDEF";
 
-bool isHexDigit(int c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+bool isHexDigit(int c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 // A copy of the bytes at `offset` in a heap block that ends right after
 // them, so that a read past the end is caught by the sanitizer build.

@@ -16,9 +16,9 @@ namespace {
 
 struct Example {
   std::string command;
-  std::string shown;     // the output as shown, one line per line
+  std::string shown;  // the output as shown, one line per line
   bool hasOutput = false;
-  int line = 0;          // where the command stands
+  int line = 0;  // where the command stands
 };
 
 std::vector<std::string> splitLines(const std::string& text) {
@@ -57,8 +57,8 @@ std::string asShown(const std::string& raw) {
 }
 
 // Shown output may leave lines out: a line "..." stands for any number of lines.
-bool matchesShown(const std::vector<std::string>& actual, std::size_t a,
-                  const std::vector<std::string>& shown, std::size_t s) {
+bool matchesShown(const std::vector<std::string>& actual, std::size_t a, const std::vector<std::string>& shown,
+                  std::size_t s) {
   if (s == shown.size()) return a == actual.size();
   if (shown[s] == "...") {
     for (std::size_t skip = a; skip <= actual.size(); ++skip)
@@ -146,14 +146,13 @@ void checkAll(const std::string& document, const std::vector<Example>& examples)
       std::string actual = asShown(run.out), shown = asShown(example.shown);
       EXPECT_TRUE(matchesShown(splitLines(actual), 0, splitLines(shown), 0))
           << document << ":" << example.line << ": " << example.command << "\n--- printed:\n"
-          << actual << "--- shown:\n" << shown;
+          << actual << "--- shown:\n"
+          << shown;
     }
   }
 }
 
-TEST(DocExamples, Readme) {
-  checkAll("README.md", readmeExamples(e2e::readFile(fs::path(SOURCE_DIR) / "README.md")));
-}
+TEST(DocExamples, Readme) { checkAll("README.md", readmeExamples(e2e::readFile(fs::path(SOURCE_DIR) / "README.md"))); }
 
 TEST(DocExamples, ManualPages) {
   for (const char* page : {"man/promwork.1", "man/cfgpeek.1"})

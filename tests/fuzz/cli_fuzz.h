@@ -35,8 +35,7 @@ inline const std::filesystem::path& scratch() {
 }
 
 inline void resetScratch() {
-  for (const auto& entry : std::filesystem::directory_iterator(scratch()))
-    std::filesystem::remove_all(entry.path());
+  for (const auto& entry : std::filesystem::directory_iterator(scratch())) std::filesystem::remove_all(entry.path());
   for (const auto& fixture : kFixtures) std::ofstream(scratch() / fixture[0], std::ios::binary) << fixture[1];
 }
 

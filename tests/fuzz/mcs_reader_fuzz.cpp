@@ -57,7 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tf::ChannelPtr channel = fuzzing::channelOver(data, size, keep);
     std::uint8_t byte = 0;
     std::uint32_t sum = 0;
-    while (promwork::getMcsByte(*channel, byte) == 1) sum += byte + static_cast<std::uint32_t>(promwork::mcsByteStream()->absAddress);
+    while (promwork::getMcsByte(*channel, byte) == 1)
+      sum += byte + static_cast<std::uint32_t>(promwork::mcsByteStream()->absAddress);
     return static_cast<int>(sum & 1);
   });
   std::string general = readSteps(data, size, false, keep);

@@ -4,18 +4,18 @@
 #include <random>
 #include <string>
 
-#include "promwork_run.h"
 #include "inprocess.h"
 #include "promwork/assemble/bitcount.h"
 #include "promwork/mcs/bytestream.h"
 #include "promwork/run.h"
+#include "promwork_run.h"
 
 namespace {
 
 using mcs_text::Bytes;
+using promwork::CfgBitTally;
 using promwork_run::logBody;
 using promwork_run::runPromworkLogged;
-using promwork::CfgBitTally;
 
 CfgBitTally tallyOf(const Bytes& bytes) {
   CfgBitTally tally;
@@ -46,8 +46,8 @@ TEST(CfgBitWalk, Table) {
   } cases[] = {
       {{}, 0, 0, 0, 0},
       {{0x00, 0xFF, 0x7F, 0xFF, 0xFF}, 9, 15, 16, 3},
-      {{0xFE}, 1, 0, 7, 1},            // bit 0 is the last 0 bit: the byte counts, its 1s do not
-      {{0xFF, 0xFF}, 0, 0, 16, 0},     // padding only
+      {{0xFE}, 1, 0, 7, 1},         // bit 0 is the last 0 bit: the byte counts, its 1s do not
+      {{0xFF, 0xFF}, 0, 0, 16, 0},  // padding only
       {{0x00}, 8, 0, 0, 1},
       {{0x7F}, 1, 7, 0, 1},
       {{0xFF, 0x80}, 7, 8, 1, 2},
@@ -152,9 +152,10 @@ TEST(BitCount, BadInputStops) {
   dir.write("bad.mcs", "hello\n");
   e2e::RunResult run = runPromworkLogged(dir, {"-15", "data", "-i", "bad.mcs", "-o", "o.txt"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(logBody(dir), "\nCounting number of 0s and 1s in MCS file [bad.mcs] (MCS = data)\n"
-                          "Error  : Invalid char [hello]; may not be an MCS file\n[bad.mcs: line 2]:[hello]\n" +
-                              promwork_run::kStopped);
+  EXPECT_EQ(logBody(dir),
+            "\nCounting number of 0s and 1s in MCS file [bad.mcs] (MCS = data)\n"
+            "Error  : Invalid char [hello]; may not be an MCS file\n[bad.mcs: line 2]:[hello]\n" +
+                promwork_run::kStopped);
 }
 
 }  // namespace

@@ -47,51 +47,102 @@ TEST_P(Cli, ConsoleAndStatus) {
 INSTANTIATE_TEST_SUITE_P(
     Promwork, Cli,
     ::testing::Values(
-        CliCase{"UnknownOption", {"-i", "a.mcs", "-o", "o.txt", "-Bogus"}, "", 1,
-                "promwork: unknown option [bogus]\n"},
+        CliCase{"UnknownOption", {"-i", "a.mcs", "-o", "o.txt", "-Bogus"}, "", 1, "promwork: unknown option [bogus]\n"},
         CliCase{"XoptWithoutValue", {"-i", "a.mcs", "-xopt"}, "", 1, "promwork: specify option(s)"},
         CliCase{"MissingInputName", {"-o", "o.txt", "-i"}, "", 1, "missing [InputFile] filename\n" + kStopped},
         CliCase{"MissingOutputName", {"-i", "a.mcs", "-O"}, "", 1, "missing [OutFile] filename\n" + kStopped},
         CliCase{"MissingLogName", {"-l"}, "", 1, "missing [LogFile] filename\n" + kStopped},
-        CliCase{"InputCannotBeOpened", {"-i", "none.mcs", "-o", "o.txt"}, "", 1,
+        CliCase{"InputCannotBeOpened",
+                {"-i", "none.mcs", "-o", "o.txt"},
+                "",
+                1,
                 "(promwork) cannot open [none.mcs]\n" + kStopped},
-        CliCase{"OutputSameAsInput", {"-i", "a.mcs", "b.mcs", "-o", "b.mcs"}, "", 1,
+        CliCase{"OutputSameAsInput",
+                {"-i", "a.mcs", "b.mcs", "-o", "b.mcs"},
+                "",
+                1,
                 "(promwork) Output filename same as input\n" + kStopped},
-        CliCase{"OutputSameAsInputOtherSpelling", {"-i", "a.mcs", "-o", "./a.mcs"}, "", 1,
+        CliCase{"OutputSameAsInputOtherSpelling",
+                {"-i", "a.mcs", "-o", "./a.mcs"},
+                "",
+                1,
                 "(promwork) Output filename same as input\n" + kStopped},
-        CliCase{"InputSameAsOutput", {"-d", "-o", "b.mcs", "-i", "b.mcs"}, "", 1,
+        CliCase{"InputSameAsOutput",
+                {"-d", "-o", "b.mcs", "-i", "b.mcs"},
+                "",
+                1,
                 "(promwork) Input filename same as output\n" + kStopped},
-        CliCase{"RotationWithoutValue", {"-i", "a.mcs", "-o", "o.txt", "-9"}, "", 1,
+        CliCase{"RotationWithoutValue",
+                {"-i", "a.mcs", "-o", "o.txt", "-9"},
+                "",
+                1,
                 "promwork: specify bit rotation number (0 to 7)\n" + kStopped},
-        CliCase{"BitCountBadKind", {"-i", "a.mcs", "-o", "o.txt", "-15", "x"}, "", 1,
+        CliCase{"BitCountBadKind",
+                {"-i", "a.mcs", "-o", "o.txt", "-15", "x"},
+                "",
+                1,
                 "promwork: specify MCS contents as DATA or CFG\n" + kStopped},
-        CliCase{"BitCountWithoutKind", {"-i", "a.mcs", "-o", "o.txt", "-15"}, "", 1,
+        CliCase{"BitCountWithoutKind",
+                {"-i", "a.mcs", "-o", "o.txt", "-15"},
+                "",
+                1,
                 "promwork: specify DATA or CFG\n" + kStopped},
-        CliCase{"PromWithoutSize", {"-i", "a.mcs", "-o", "o.txt", "-17"}, "", 1,
+        CliCase{"PromWithoutSize",
+                {"-i", "a.mcs", "-o", "o.txt", "-17"},
+                "",
+                1,
                 "promwork: specify 2 (KVR02M) or 4 (KVR04M)\n" + kStopped},
-        CliCase{"ReadRangeWithoutStart", {"-i", "a.mcs", "-o", "o.txt", "-readrange", "5"}, "", 1,
+        CliCase{"ReadRangeWithoutStart",
+                {"-i", "a.mcs", "-o", "o.txt", "-readrange", "5"},
+                "",
+                1,
                 "promwork: specify starting decimal addr of byte to convert to ASCII\n" + kStopped},
-        CliCase{"SizesMissing", {"-i", "a.mcs", "-o", "o.txt", "-s"}, "", 1,
+        CliCase{"SizesMissing",
+                {"-i", "a.mcs", "-o", "o.txt", "-s"},
+                "",
+                1,
                 "(promwork) missing PROM Kbit size\n" + kStopped},
-        CliCase{"SegaddrMissing", {"-i", "a.mcs", "-o", "o.txt", "-segaddr"}, "", 1,
+        CliCase{"SegaddrMissing",
+                {"-i", "a.mcs", "-o", "o.txt", "-segaddr"},
+                "",
+                1,
                 "(promwork) missing segment addr\n" + kStopped},
-        CliCase{"SegaddrInvalid", {"-i", "a.mcs", "-o", "o.txt", "-segaddr", "12k"}, "", 1,
+        CliCase{"SegaddrInvalid",
+                {"-i", "a.mcs", "-o", "o.txt", "-segaddr", "12k"},
+                "",
+                1,
                 "promwork: invalid segment addr [12k]\n    => use decimal or hex (0xNNNN) format\n" + kStopped},
-        CliCase{"SegaddrHexPrefixOnly", {"-i", "a.mcs", "-o", "o.txt", "-segaddr", "0x"}, "", 1,
+        CliCase{"SegaddrHexPrefixOnly",
+                {"-i", "a.mcs", "-o", "o.txt", "-segaddr", "0x"},
+                "",
+                1,
                 "promwork: invalid segment addr [0x]\n    => use decimal or hex (0xNNNN) format\n" + kStopped},
-        CliCase{"SegaddrDescending", {"-i", "a.mcs", "-o", "o.txt", "-segaddr", "0x2000", "0x1000"}, "", 1,
+        CliCase{"SegaddrDescending",
+                {"-i", "a.mcs", "-o", "o.txt", "-segaddr", "0x2000", "0x1000"},
+                "",
+                1,
                 "promwork: segaddr [0x1000|4096] -> addresses must be in ascending order\n" + kStopped},
         CliCase{"SegaddrCountMismatch",
-                {"-i", "a.mcs", "b.mcs", "-o", "o.txt", "-16", "-segaddr", "0x1000", "4096", "0x2000"}, "", 1,
+                {"-i", "a.mcs", "b.mcs", "-o", "o.txt", "-16", "-segaddr", "0x1000", "4096", "0x2000"},
+                "",
+                1,
                 "Number of segment addresses [3] != number of input files [2]\n"},
         CliCase{"ConsoleOff", {"-xopt", "1", "-bytecount", "-i", "a.mcs", "-o", "o.txt"}, "", 0, ""},
         CliCase{"ConsoleOffErrorIsSilent", {"-xopt", "3", "-i", "a.mcs", "-o", "o.txt", "-9"}, "", 1, ""},
-        CliCase{"XoptNotANumber", {"-xopt", "x", "-bytecount", "-i", "b.mcs", "-o", "o.txt"}, "", 0,
-                kStart + "Warning: Data gap (bytes at addr [0x0 -> 0xFF] unspecified)\n[b.mcs: line 1]:[:]\n"
-                         "==> MCS file   1 [b.mcs] has [272] bytes (2176 bits)\n" + kElapsed},
-        CliCase{"PromNote", {"-bytecount", "-17", "3", "-bytecount", "-i", "a.mcs", "-o", "o.txt"}, "", 0,
-                "promwork: will default to KVR04M\n" + kStart +
-                    "==> MCS file   1 [a.mcs] has [16] bytes (128 bits)\n" + kElapsed}),
+        CliCase{"XoptNotANumber",
+                {"-xopt", "x", "-bytecount", "-i", "b.mcs", "-o", "o.txt"},
+                "",
+                0,
+                kStart +
+                    "Warning: Data gap (bytes at addr [0x0 -> 0xFF] unspecified)\n[b.mcs: line 1]:[:]\n"
+                    "==> MCS file   1 [b.mcs] has [272] bytes (2176 bits)\n" +
+                    kElapsed},
+        CliCase{"PromNote",
+                {"-bytecount", "-17", "3", "-bytecount", "-i", "a.mcs", "-o", "o.txt"},
+                "",
+                0,
+                "promwork: will default to KVR04M\n" + kStart + "==> MCS file   1 [a.mcs] has [16] bytes (128 bits)\n" +
+                    kElapsed}),
     [](const ::testing::TestParamInfo<CliCase>& info) { return std::string(info.param.name); });
 
 std::string usageScreen(const std::string& reason) {
@@ -114,8 +165,7 @@ TEST(Usage, FortyNineLinesTwoPausesStatusZero) {
   EXPECT_EQ(lines(run.err.substr(first + pause.size(), second - first - pause.size())), 19);
   std::string tail = run.err.substr(second + pause.size());
   EXPECT_EQ(lines(tail), 13);
-  EXPECT_EQ(tail.substr(tail.size() - 64),
-            "         -usedataaddr = use MCS addresses (valid only with -16)\n");
+  EXPECT_EQ(tail.substr(tail.size() - 64), "         -usedataaddr = use MCS addresses (valid only with -16)\n");
 }
 
 TEST(Usage, StrayWordIsNamedAndUsageGoesToTheLog) {
@@ -211,7 +261,8 @@ TEST(ByteCount, ReportFileConsoleAndLog) {
 TEST(ByteCount, ConsoleOffStillLogsEverything) {
   e2e::TempDir dir;
   dir.write("a.mcs", kSmall);
-  e2e::RunResult run = runPromwork(dir, {"-xopt", "1", "-bytecount", "-i", "a.mcs", "-o", "c.txt", "-l", "1.log", "-l", "2.log"});
+  e2e::RunResult run =
+      runPromwork(dir, {"-xopt", "1", "-bytecount", "-i", "a.mcs", "-o", "c.txt", "-l", "1.log", "-l", "2.log"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(dir.read("1.log"), "");
@@ -226,8 +277,9 @@ TEST(ByteCount, ErrorsStopWithPositionAndKeepEarlierLines) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(maskDates(run.err), kStart + "==> MCS file   1 [a.mcs] has [16] bytes (128 bits)\n" +
                                     "Error  : Invalid record type [6]\n[bad.mcs: line 2]:[:]\n" + kStopped);
-  EXPECT_EQ(dir.read("c.txt"), "promwork(tm) Tolvan MCS/HEX Byte Data Utility\n"
-                               "==> MCS file   1 [a.mcs] has [16] bytes (128 bits)\n");
+  EXPECT_EQ(dir.read("c.txt"),
+            "promwork(tm) Tolvan MCS/HEX Byte Data Utility\n"
+            "==> MCS file   1 [a.mcs] has [16] bytes (128 bits)\n");
   EXPECT_EQ(dir.read("a.mcs"), kSmall);
 }
 
@@ -279,7 +331,9 @@ TEST(Output, WriteFailureOfTheOutputOrTheLogIsAnError) {
 
 TEST(ByteCount, CountBeyondTheSigned32BitRangeIsRefused) {
   e2e::TempDir dir;
-  dir.write("big.mcs", ":020000047FFF7C\n:10FFF000000102030405060708090A0B0C0D0E0F80\n:10000000000102030405060708090A0B0C0D0E0F78\n");
+  dir.write(
+      "big.mcs",
+      ":020000047FFF7C\n:10FFF000000102030405060708090A0B0C0D0E0F80\n:10000000000102030405060708090A0B0C0D0E0F78\n");
   e2e::RunResult run = runPromwork(dir, {"-bytecount", "-i", "big.mcs", "-o", "c.txt"});
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("(promwork) [big.mcs] holds more than 2147483647 bytes"), std::string::npos) << run.err;
@@ -304,7 +358,8 @@ TEST(Files, NamedTwiceAreRefusedBeforeAnyIsTouched) {
     std::string problem;
   } cases[] = {
       {"promwork", {"-d", "-1", "-i", "a.mcs", "-o", "out.hex", "-l", "a.mcs"}, "Log filename same as input"},
-      {"promwork", {"-d", "-l", "./a.mcs", "-1", "-i", "b.mcs", "a.mcs", "-o", "out.hex"},
+      {"promwork",
+       {"-d", "-l", "./a.mcs", "-1", "-i", "b.mcs", "a.mcs", "-o", "out.hex"},
        "Log filename same as input"},
       {"promwork", {"-d", "-1", "-i", "a.mcs", "-o", "out.hex", "-l", "link.mcs"}, "Log filename same as input"},
       {"promwork", {"-d", "-1", "-i", "a.mcs", "-o", "out.hex", "-L", "out.hex"}, "Log filename same as output"},
@@ -338,8 +393,9 @@ TEST(ByteCount, BitsOfAHighAddressDoNotWrap) {
   dir.write("high.mcs", ":0200000460009A\n:0100000055AA\n:00000001FF\n");
   e2e::RunResult run = runPromwork(dir, {"-bytecount", "-i", "high.mcs", "-o", "c.txt"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(dir.read("c.txt"), "promwork(tm) Tolvan MCS/HEX Byte Data Utility\n"
-                               "==> MCS file   1 [high.mcs] has [1610612737] bytes (12884901896 bits)\n");
+  EXPECT_EQ(dir.read("c.txt"),
+            "promwork(tm) Tolvan MCS/HEX Byte Data Utility\n"
+            "==> MCS file   1 [high.mcs] has [1610612737] bytes (12884901896 bits)\n");
 }
 
 }  // namespace

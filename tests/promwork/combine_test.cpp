@@ -4,19 +4,19 @@
 #include <string>
 #include <vector>
 
-#include "promwork_run.h"
 #include "promwork/assemble/combine.h"
+#include "promwork_run.h"
 
 namespace {
 
 using mcs_text::asString;
 using mcs_text::Bytes;
+using mcs_text::record;
 using promwork_run::concat;
 using promwork_run::logBody;
 using promwork_run::pattern;
 using promwork_run::runPromworkLogged;
 using promwork_run::slice;
-using mcs_text::record;
 
 const std::string kStartRecord = ":020000020000FC\n";
 const std::string kEof = ":00000001FF\n";
@@ -46,10 +46,14 @@ TEST(OverflowFileName, NumberGoesBeforeTheExtension) {
     long n;
     const char* expected;
   } cases[] = {
-      {"out.mcs", 1, "out_0001.mcs"},   {"a.b.mcs", 2, "a.b_0002.mcs"},
-      {"dir.old/prom", 3, "dir.old/prom_0003"}, {"dir.old\\prom", 3, "dir.old\\prom_0003"},
-      {"out.mcs", 12345, "out_12345.mcs"}, {"out.", 1, "out_0001."},
-      {"prom", 7, "prom_0007"},         {".mcs", 1, "_0001.mcs"},
+      {"out.mcs", 1, "out_0001.mcs"},
+      {"a.b.mcs", 2, "a.b_0002.mcs"},
+      {"dir.old/prom", 3, "dir.old/prom_0003"},
+      {"dir.old\\prom", 3, "dir.old\\prom_0003"},
+      {"out.mcs", 12345, "out_12345.mcs"},
+      {"out.", 1, "out_0001."},
+      {"prom", 7, "prom_0007"},
+      {".mcs", 1, "_0001.mcs"},
   };
   for (const Case& c : cases) EXPECT_EQ(promwork::overflowFileName(c.name, c.n), c.expected) << c.name;
 }
@@ -93,20 +97,22 @@ TEST_F(Combine, DataAddressesLeaveOutGapRecords) {
 }
 
 TEST_F(Combine, PadFFWritesEveryGapRecord) {
-  e2e::RunResult run = runPromworkLogged(dir, {"-16", "-usedataaddr", "-padFF", "-i", "a.mcs", "b.mcs", "-o", "out.mcs"});
+  e2e::RunResult run =
+      runPromworkLogged(dir, {"-16", "-usedataaddr", "-padFF", "-i", "a.mcs", "b.mcs", "-o", "out.mcs"});
   EXPECT_EQ(run.status, 0);
   Bytes image = concat(concat(kA, Bytes(4096, 0xFF)), kB);
   EXPECT_EQ(dir.read("out.mcs"), mcs_text::image(image));
   EXPECT_NE(logBody(dir).find("   * added [4096] 0xFF bytes at addr range [0x00000000 : 0x00000FFF]\n"),
             std::string::npos);
-  run = runPromworkLogged(dir, {"-16", "-usedataaddr", "-padFF", "-noaddrgapwarning", "-i", "a.mcs", "b.mcs", "-o", "o2.mcs"});
+  run = runPromworkLogged(
+      dir, {"-16", "-usedataaddr", "-padFF", "-noaddrgapwarning", "-i", "a.mcs", "b.mcs", "-o", "o2.mcs"});
   EXPECT_EQ(dir.read("o2.mcs"), dir.read("out.mcs"));
   EXPECT_EQ(logBody(dir).find("   * "), std::string::npos);
 }
 
 TEST_F(Combine, SegmentAddressesRelocate) {
-  e2e::RunResult run =
-      runPromworkLogged(dir, {"-16", "-usedataaddr", "-segaddr", "0", "0x2000", "-i", "a.mcs", "b.mcs", "-o", "out.mcs"});
+  e2e::RunResult run = runPromworkLogged(
+      dir, {"-16", "-usedataaddr", "-segaddr", "0", "0x2000", "-i", "a.mcs", "b.mcs", "-o", "out.mcs"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(logBody(dir),
             "\nCombining [2] MCS files\n"
@@ -127,7 +133,8 @@ TEST_F(Combine, SegmentAddressesRelocate) {
 
 TEST_F(Combine, SegmentAddressBelowPlacedDataFails) {
   dir.write("c.mcs", mcs_text::image(kA));
-  e2e::RunResult run = runPromworkLogged(dir, {"-16", "-segaddr", "0", "0x20", "0x40", "-i", "a.mcs", "b.mcs", "c.mcs", "-o", "out.mcs"});
+  e2e::RunResult run = runPromworkLogged(
+      dir, {"-16", "-segaddr", "0", "0x20", "0x40", "-i", "a.mcs", "b.mcs", "c.mcs", "-o", "out.mcs"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(logBody(dir),
             "\nCombining [3] MCS files\n"
@@ -177,11 +184,11 @@ TEST_F(Combine, GapOverWholePagesKeepsItsPageRecords) {
   e2e::RunResult run = runPromworkLogged(dir, {"-16", "-usedataaddr", "-i", "a.mcs", "far.mcs", "-o", "out.mcs"});
   EXPECT_EQ(run.status, 0);
   // far's bytes land at 100 + 0x30000 = 0x30064.
-  EXPECT_EQ(dir.read("out.mcs"),
-            kStartRecord + line(0x00, slice(kA, 0, 32)) + line(0x20, slice(kA, 32, 64)) +
-                line(0x40, slice(kA, 64, 96)) + line(0x60, concat(slice(kA, 96, 100), Bytes(28, 0xFF))) +
-                ":020000040001F9\n:020000040002F8\n:020000040003F7\n" +
-                line(0x60, concat(Bytes(4, 0xFF), pattern(16))) + kEof);
+  EXPECT_EQ(dir.read("out.mcs"), kStartRecord + line(0x00, slice(kA, 0, 32)) + line(0x20, slice(kA, 32, 64)) +
+                                     line(0x40, slice(kA, 64, 96)) +
+                                     line(0x60, concat(slice(kA, 96, 100), Bytes(28, 0xFF))) +
+                                     ":020000040001F9\n:020000040002F8\n:020000040003F7\n" +
+                                     line(0x60, concat(Bytes(4, 0xFF), pattern(16))) + kEof);
 }
 
 TEST_F(Combine, SingleFileNeedsAPartitionSize) {
@@ -194,10 +201,9 @@ TEST_F(Combine, SingleFileNeedsAPartitionSize) {
 TEST_F(Combine, OddLastRecordIsNotPadded) {
   dir.write("odd.mcs", mcs_text::image(pattern(33)));
   EXPECT_EQ(runPromworkLogged(dir, {"-16", "-i", "odd.mcs", "odd.mcs", "-o", "out.mcs"}).status, 0);
-  EXPECT_EQ(dir.read("out.mcs"),
-            kStartRecord + line(0, slice(pattern(33), 0, 32)) +
-                line(0x20, concat(slice(pattern(33), 32, 33), slice(pattern(33), 0, 31))) +
-                line(0x40, slice(pattern(33), 31, 33)) + kEof);
+  EXPECT_EQ(dir.read("out.mcs"), kStartRecord + line(0, slice(pattern(33), 0, 32)) +
+                                     line(0x20, concat(slice(pattern(33), 32, 33), slice(pattern(33), 0, 31))) +
+                                     line(0x40, slice(pattern(33), 31, 33)) + kEof);
 }
 
 struct Partition : Combine {
@@ -265,7 +271,8 @@ TEST_F(Partition, GapPagesArePartitionedToo) {
   // a, a gap of two pages, then far's bytes, in PROMs of one page: the
   // middle PROM holds nothing but gap.
   dir.write("far.mcs", mcs_text::image(pattern(16), 0x20000));
-  e2e::RunResult run = runPromworkLogged(dir, {"-16", "-usedataaddr", "-s", "512", "-i", "a.mcs", "far.mcs", "-o", "out.mcs"});
+  e2e::RunResult run =
+      runPromworkLogged(dir, {"-16", "-usedataaddr", "-s", "512", "-i", "a.mcs", "far.mcs", "-o", "out.mcs"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(dir.read("out.mcs"), kStartRecord + line(0x00, slice(kA, 0, 32)) + line(0x20, slice(kA, 32, 64)) +
                                      line(0x40, slice(kA, 64, 96)) +
@@ -293,13 +300,14 @@ TEST_F(Partition, OverflowFileMustNotReplaceAnInput) {
 
 TEST_F(Partition, OverflowFileMustNotReplaceTheLog) {
   dir.write("p.mcs", mcs_text::image(slice(data, 0, 98304)));
-  e2e::RunResult run = dir.run(e2e::promworkBin(), {"-d", "-l", "out_0001.mcs", "-16", "-s", "512", "-i", "p.mcs",
-                                                    "-o", "out.mcs"});
+  e2e::RunResult run =
+      dir.run(e2e::promworkBin(), {"-d", "-l", "out_0001.mcs", "-16", "-s", "512", "-i", "p.mcs", "-o", "out.mcs"});
   EXPECT_EQ(run.status, 1);
   const std::string log = e2e::maskDates(dir.read("out_0001.mcs"));
-  const std::string end = "   => [524288] bit limit reached; overflow to [out_0001.mcs]\n"
-                          "(promwork) Overflow file [out_0001.mcs] is the log file; not replaced\n" +
-                          promwork_run::kStopped;
+  const std::string end =
+      "   => [524288] bit limit reached; overflow to [out_0001.mcs]\n"
+      "(promwork) Overflow file [out_0001.mcs] is the log file; not replaced\n" +
+      promwork_run::kStopped;
   ASSERT_GE(log.size(), end.size());
   EXPECT_EQ(log.substr(log.size() - end.size()), end);
   EXPECT_EQ(dir.read("out.mcs"), mcs_text::image(slice(data, 0, 65536)));
@@ -329,7 +337,8 @@ TEST_F(Combine, PromSizesBeyond32BitsAreRefused) {
 TEST_F(Combine, ImageEndsAtTheLastSigned32BitAddress) {
   // Relocated so that the last byte lands at 0x7FFFFFFF: accepted.
   dir.write("t31.mcs", mcs_text::image(pattern(31)));
-  e2e::RunResult run = runPromworkLogged(dir, {"-16", "-segaddr", "0", "0x7FFFFFE0", "-i", "a.mcs", "t31.mcs", "-o", "out.mcs"});
+  e2e::RunResult run =
+      runPromworkLogged(dir, {"-16", "-segaddr", "0", "0x7FFFFFE0", "-i", "a.mcs", "t31.mcs", "-o", "out.mcs"});
   EXPECT_EQ(run.status, 0);
   std::string log = logBody(dir);
   EXPECT_NE(log.find("\n=> Total bytes written = [2147483647 | 17179869176 bits]"), std::string::npos) << log;

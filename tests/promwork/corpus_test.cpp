@@ -47,8 +47,9 @@ std::vector<DataRecord> referenceRecords(const std::string& text) {
     unsigned type = hexByte(line, 7);
     std::string data;
     for (unsigned k = 0; k < count; ++k) data += static_cast<char>(hexByte(line, 9 + 2 * k));
-    auto word = [&] { return static_cast<std::uint64_t>(static_cast<unsigned char>(data[0]) << 8 |
-                                                        static_cast<unsigned char>(data[1])); };
+    auto word = [&] {
+      return static_cast<std::uint64_t>(static_cast<unsigned char>(data[0]) << 8 | static_cast<unsigned char>(data[1]));
+    };
     if (type == 0) records.push_back({base + offset, data});
     else if (type == 1) break;
     else if (type == 2) base = word() << 4;
@@ -115,8 +116,8 @@ TEST(Corpus, EveryJobAgreesWithAnIndependentReader) {
     if (ascending(records)) {
       const std::uint64_t end = records.back().address + records.back().bytes.size();
       EXPECT_EQ(run.status, 0) << run.err;
-      EXPECT_NE(dir.read("count.txt").find("] has [" + std::to_string(end) + "] bytes (" +
-                                           std::to_string(end * 8) + " bits)\n"),
+      EXPECT_NE(dir.read("count.txt")
+                    .find("] has [" + std::to_string(end) + "] bytes (" + std::to_string(end * 8) + " bits)\n"),
                 std::string::npos)
           << dir.read("count.txt");
     } else {
@@ -126,12 +127,11 @@ TEST(Corpus, EveryJobAgreesWithAnIndependentReader) {
       std::uint64_t end = 0;
       for (const auto& [address, byte] : byteMap(records)) end = address + 1;
       for (const std::string& sort : {"objcopy -I ihex -O ihex '" + in + "' sorted.hex",
-                                     "srec_cat '" + in + "' -intel -o sorted.hex -intel 2>/dev/null"}) {
+                                      "srec_cat '" + in + "' -intel -o sorted.hex -intel 2>/dev/null"}) {
         if (std::system(("cd '" + dir.path().string() + "' && " + sort).c_str()) != 0) continue;
         run = promwork_run::runPromwork(dir, {"-d", "-bytecount", "-i", "sorted.hex", "-o", "count.txt"});
         EXPECT_EQ(run.status, 0) << sort << run.err;
-        EXPECT_NE(dir.read("count.txt").find("] has [" + std::to_string(end) + "] bytes"), std::string::npos)
-            << sort;
+        EXPECT_NE(dir.read("count.txt").find("] has [" + std::to_string(end) + "] bytes"), std::string::npos) << sort;
       }
     }
 

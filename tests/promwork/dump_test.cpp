@@ -6,18 +6,18 @@
 #include <string>
 #include <vector>
 
-#include "promwork_run.h"
 #include "common/format.h"
 #include "mcs_text.h"
+#include "promwork_run.h"
 
 namespace {
 
+using mcs_text::Bytes;
 using promwork_run::console;
 using promwork_run::kElapsed;
 using promwork_run::kStart;
 using promwork_run::kStopped;
 using promwork_run::runPromwork;
-using mcs_text::Bytes;
 
 Bytes letters(std::size_t n) { return mcs_text::iota(n, 'A'); }
 
@@ -60,30 +60,47 @@ TEST(AsciiDump, Cases) {
     return tf::strFormat("Converting [%ld] bytes from addr [%ld] in %%s file [%%s] to ASCII", count, start);
   };
   const DumpCase cases[] = {
-      {"TwentyLetters", letters(20), {}, kAll,
+      {"TwentyLetters",
+       letters(20),
+       {},
+       kAll,
        "\n[00000000h]: 41424344 45464748 494a4b4c 4d4e4f50 |=> [  ABCD EFGH IJKL MNOP  ]"
        "\n[00000010h]: 51525354 .+.+.+.+ .+.+.+.+ .+.+.+.+ |=> [  QRST ---- ---- ----  ]\n"
        "==> Processed [20] bytes\n"},
-      {"RangeInsideOneLine", letters(20), {"-readrange", "5", "3"}, range(5, 3),
+      {"RangeInsideOneLine",
+       letters(20),
+       {"-readrange", "5", "3"},
+       range(5, 3),
        "\n[00000003h]: 44454647 48.+.+.+ .+.+.+.+ .+.+.+.+ |=> [  DEFG H--- ---- ----  ]\n"
        "==> Processed [5] bytes\n"},
-      {"RangeBeyondTheEndStillReportsItsCount", letters(20), {"-readrange", "100", "3"}, range(100, 3),
+      {"RangeBeyondTheEndStillReportsItsCount",
+       letters(20),
+       {"-readrange", "100", "3"},
+       range(100, 3),
        "\n[00000003h]: 44454647 48494a4b 4c4d4e4f 50515253 |=> [  DEFG HIJK LMNO PQRS  ]"
        "\n[00000013h]: 54.+.+.+ .+.+.+.+ .+.+.+.+ .+.+.+.+ |=> [  T--- ---- ---- ----  ]\n"
        "==> Processed [100] bytes\n"},
-      {"RangeStartBeyondTheEnd", letters(20), {"-readrange", "4", "100"}, range(4, 100),
-       "==> Processed [4] bytes\n"},
-      {"LinesOfARangeAreNumberedFromItsStart", mcs_text::iota(50, 0x30), {"-readrange", "40", "3"}, range(40, 3),
+      {"RangeStartBeyondTheEnd", letters(20), {"-readrange", "4", "100"}, range(4, 100), "==> Processed [4] bytes\n"},
+      {"LinesOfARangeAreNumberedFromItsStart",
+       mcs_text::iota(50, 0x30),
+       {"-readrange", "40", "3"},
+       range(40, 3),
        "\n[00000003h]: 33343536 3738393a 3b3c3d3e 3f404142 |=> [  3456 789: ;<=> ?@AB  ]"
        "\n[00000013h]: 43444546 4748494a 4b4c4d4e 4f505152 |=> [  CDEF GHIJ KLMN OPQR  ]"
        "\n[00000023h]: 53545556 5758595a .+.+.+.+ .+.+.+.+ |=> [  STUV WXYZ ---- ----  ]\n"
        "==> Processed [40] bytes\n"},
-      {"ExactlySixteenBytes", letters(16), {}, kAll,
+      {"ExactlySixteenBytes",
+       letters(16),
+       {},
+       kAll,
        "\n[00000000h]: 41424344 45464748 494a4b4c 4d4e4f50 |=> [  ABCD EFGH IJKL MNOP  ]\n"
        "==> Processed [16] bytes\n"},
       {"NoBytes", {}, {}, kAll, "==> Processed [0] bytes\n"},
       {"EmptyRange", letters(20), {"-readrange", "0", "3"}, range(0, 3), "==> Processed [0] bytes\n"},
-      {"CharacterColumn", {0x0A, 0x7F, 0x80, 0x20, 0x7E, 0x41, 0x00, 0xFF, 0x25}, {}, kAll,
+      {"CharacterColumn",
+       {0x0A, 0x7F, 0x80, 0x20, 0x7E, 0x41, 0x00, 0xFF, 0x25},
+       {},
+       kAll,
        "\n[00000000h]: 0a7f8020 7e4100ff 25.+.+.+ .+.+.+.+ |=> [  ...  ~A.. %--- ----  ]\n"
        "==> Processed [9] bytes\n"},
       {"NegativeStartWritesOnlyTheHeading", letters(20), {"-readrange", "5", "-2"}, range(5, -2), ""},
@@ -161,8 +178,14 @@ TEST(AsciiDump, LargeInputsInBlocksAndRecords) {
     long count, start;
     std::string heading;
   } cases[] = {{{}, -1, -1, "Converting all bytes in %s file [%s] to ASCII"},
-               {{"-readrange", "5000", "65530"}, 5000, 65530, "Converting [5000] bytes from addr [65530] in %s file [%s] to ASCII"},
-               {{"-readrange", "4097", "4095"}, 4097, 4095, "Converting [4097] bytes from addr [4095] in %s file [%s] to ASCII"}};
+               {{"-readrange", "5000", "65530"},
+                5000,
+                65530,
+                "Converting [5000] bytes from addr [65530] in %s file [%s] to ASCII"},
+               {{"-readrange", "4097", "4095"},
+                4097,
+                4095,
+                "Converting [4097] bytes from addr [4095] in %s file [%s] to ASCII"}};
   for (const auto& c : cases) {
     for (const char* kind : {"HEX", "MCS"}) {
       const std::string name = kind[0] == 'H' ? "x.hex" : "x.mcs";
@@ -199,8 +222,7 @@ TEST(AsciiDump, InputErrorsKeepWhatWasWritten) {
     e2e::RunResult run = runPromwork(dir, {c.option, "-i", "x.in", "-o", "out.txt"});
     EXPECT_EQ(run.status, 1) << c.text.substr(0, 20);
     std::string out = dir.read("out.txt");
-    EXPECT_EQ(out.substr(out.size() - std::min(out.size(), c.outputTail.size())), c.outputTail)
-        << c.text.substr(0, 20);
+    EXPECT_EQ(out.substr(out.size() - std::min(out.size(), c.outputTail.size())), c.outputTail) << c.text.substr(0, 20);
     EXPECT_EQ(console(run), kStart + c.report + kStopped) << c.text.substr(0, 20);
   }
 }

@@ -9,12 +9,12 @@
 
 #include "common/format.h"
 #include "e2e.h"
-#include "promwork_run.h"
 #include "inprocess.h"
 #include "mcs_text.h"
 #include "promwork/convert/hex_mcs.h"
 #include "promwork/mcs/bytestream.h"
 #include "promwork/run.h"
+#include "promwork_run.h"
 
 namespace {
 
@@ -32,7 +32,9 @@ using mcs_text::pseudoRandom;
 using promwork_run::progress;
 
 // An MCS text without its end record.
-std::string withoutEnd(const std::string& mcs) { return mcs.substr(0, mcs.size() - std::string(":00000001FF\n").size()); }
+std::string withoutEnd(const std::string& mcs) {
+  return mcs.substr(0, mcs.size() - std::string(":00000001FF\n").size());
+}
 
 // Reads a whole HEX text through readHexBlock in blocks of 4096.
 struct BlockReader {
@@ -150,8 +152,8 @@ TEST(ConvHex2Mcs, PageRecordEndsTheFirstPage) {
     std::string mcs = dir.read("x.mcs");
     ASSERT_GE(mcs.size(), c.tail.size());
     EXPECT_EQ(mcs.substr(mcs.size() - c.tail.size()), c.tail) << c.size;
-    EXPECT_EQ(mcs.size(), 16 + (c.size / 32) * 76 + (c.size % 32 ? 12 + 2 * (c.size % 32) : 0) +
-                              (c.size > 65536 ? 16 : 0) + 12)
+    EXPECT_EQ(mcs.size(),
+              16 + (c.size / 32) * 76 + (c.size % 32 ? 12 + 2 * (c.size % 32) : 0) + (c.size > 65536 ? 16 : 0) + 12)
         << c.size;
   }
 }
@@ -220,12 +222,14 @@ TEST(ConvMcs2Hex, RecordOrderNotAddresses) {
     std::string mcs;
     Bytes bytes;
   } cases[] = {
-      {"gap between records",
-       record(0, 0, {1, 2}) + "\n" + record(0, 0x100, {3}) + "\n:00000001FF\n", {1, 2, 3}},
+      {"gap between records", record(0, 0, {1, 2}) + "\n" + record(0, 0x100, {3}) + "\n:00000001FF\n", {1, 2, 3}},
       {"descending addresses and pages",
-       ":020000040001F9\n" + record(0, 0x20, {9}) + "\n:020000040000FA\n" + record(0, 0, {8}) + "\n", {9, 8}},
+       ":020000040001F9\n" + record(0, 0x20, {9}) + "\n:020000040000FA\n" + record(0, 0, {8}) + "\n",
+       {9, 8}},
       {"data after the end record", record(0, 0, {1}) + "\n:00000001FF\n" + record(0, 1, {2}) + "\n", {1}},
-      {"other record types", ":03000003000000FA\n:0000000000\n" + record(0, 0, {4}) + "\n" + record(7, 0, {5}) + "\n", {4}},
+      {"other record types",
+       ":03000003000000FA\n:0000000000\n" + record(0, 0, {4}) + "\n" + record(7, 0, {5}) + "\n",
+       {4}},
       {"no end record", record(0, 0, {6, 7}), {6, 7}},
   };
   for (const Case& c : cases) {
@@ -277,7 +281,11 @@ TEST(ReformatHex, CopiesNonBlankCharactersSixtyFourToALine) {
       {"65 digits", digits64 + "\n7", "\n" + upper64 + "\n7\n65"},
       {"any character", "x-- y!", "\nX--Y!\n5"},
       // A byte 0xFF is a character like any other: the copy goes on.
-      {"byte 0xFF", "12\xff" "34\n56", "\n12\xff" "3456\n7"},
+      {"byte 0xFF",
+       "12\xff"
+       "34\n56",
+       "\n12\xff"
+       "3456\n7"},
   };
   for (const Case& c : cases) {
     e2e::TempDir dir;
@@ -298,11 +306,18 @@ TEST(ReformatHex, OutputReadBackAsHexTakesTheCountAsDigits) {
     std::string console;  // the end of the console
   } cases[] = {
       // 64 digits and the count 64: one byte more, 0x64.
-      {digits64, 0, mcs_text::image([] { Bytes b(32, 0xAA); b.push_back(0x64); return b; }()), " " + kElapsed},
+      {digits64, 0, mcs_text::image([] {
+         Bytes b(32, 0xAA);
+         b.push_back(0x64);
+         return b;
+       }()),
+       " " + kElapsed},
       // 65 digits and the count 65: an odd number of digits.
       {digits64 + "a", 1, ":020000020000FC\n", "Read half a byte\n" + kStopped},
       // A 0xFF copied by -2 is rejected as a digit by -0.
-      {"12\xff" "3", 1, ":020000020000FC\n", "\nUnknown hex value [\xff]\n" + kStopped},
+      {"12\xff"
+       "3",
+       1, ":020000020000FC\n", "\nUnknown hex value [\xff]\n" + kStopped},
   };
   for (const Case& c : cases) {
     e2e::TempDir dir;

@@ -48,8 +48,7 @@ TEST(McsChecksum, BadHeaderStops) {
 
 TEST(ReadMcsRecord, PlainAndSpreadRecordsReadAlike) {
   const std::string plain = ":10000000000102030405060708090A0B0C0D0E0F78\n";
-  const std::string spread =
-      "-- comment\n  :1 0 0000 00\n00010203 04050607\n08090a0b0c0d0e0f\n7\n8";
+  const std::string spread = "-- comment\n  :1 0 0000 00\n00010203 04050607\n08090a0b0c0d0e0f\n7\n8";
   for (const std::string& text : {plain, spread}) {
     Reader reader(text);
     McsRecord record;
@@ -179,9 +178,10 @@ std::string mixedRecords(unsigned seed) {
     for (std::uint8_t& byte : data) byte = static_cast<std::uint8_t>(random());
     char line[promwork::kMaxRecordLine];
     int checksum = pick(8) == 0 ? static_cast<int>(pick(256)) : -1;
-    std::string record(line, promwork::formatRecordLine(line, static_cast<std::uint8_t>(count),
-                                                        static_cast<std::uint16_t>(random()),
-                                                        static_cast<std::uint8_t>(type), data.data(), checksum) - 1);
+    std::string record(
+        line, promwork::formatRecordLine(line, static_cast<std::uint8_t>(count), static_cast<std::uint16_t>(random()),
+                                         static_cast<std::uint8_t>(type), data.data(), checksum) -
+                  1);
     if (pick(6) == 0) record.insert(1 + pick(static_cast<unsigned>(record.size() - 1)), pick(2) ? " " : "\n ");
     if (pick(5) == 0)
       for (char& c : record) c = static_cast<char>(c >= 'A' && c <= 'F' ? c - 'A' + 'a' : c);
@@ -237,8 +237,9 @@ TEST(ReadMcsRecord, FastPathReadsLikeTheGeneralReader) {
       std::size_t at = static_cast<std::size_t>(
           std::mismatch(plain.begin(), plain.end(), general.begin(), general.end()).first - plain.begin());
       std::size_t from = at < 200 ? 0 : at - 200;
-      EXPECT_TRUE(plain == general) << text.substr(0, 80) << "\n--- fast path:\n" << plain.substr(from, 400)
-                                    << "\n--- general reader:\n" << general.substr(from, 400);
+      EXPECT_TRUE(plain == general) << text.substr(0, 80) << "\n--- fast path:\n"
+                                    << plain.substr(from, 400) << "\n--- general reader:\n"
+                                    << general.substr(from, 400);
     }
 }
 
@@ -246,8 +247,8 @@ TEST(ReadMcsRecord, FastPathReadsLikeTheGeneralReader) {
 std::string dataRecord(int count, int offset, int value = 0) {
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count), static_cast<std::uint8_t>(value));
   char line[promwork::kMaxRecordLine];
-  std::size_t n = promwork::formatRecordLine(line, static_cast<std::uint8_t>(count),
-                                             static_cast<std::uint16_t>(offset), 0, bytes.data());
+  std::size_t n = promwork::formatRecordLine(line, static_cast<std::uint8_t>(count), static_cast<std::uint16_t>(offset),
+                                             0, bytes.data());
   return std::string(line, n - 1);
 }
 
@@ -278,8 +279,7 @@ TEST(CountMcsBytes, CountsFromZeroWithGaps) {
 TEST(CountMcsBytes, GapWarningText) {
   Reader reader(mcs_text::lines({dataRecord(16, 0x100)}));
   promwork::countMcsBytes(*reader.channel);
-  EXPECT_NE(reader.console().find("Warning: Data gap (bytes at addr [0x0 -> 0xFF] unspecified)\n"),
-            std::string::npos);
+  EXPECT_NE(reader.console().find("Warning: Data gap (bytes at addr [0x0 -> 0xFF] unspecified)\n"), std::string::npos);
 }
 
 TEST(CountMcsBytes, OverlapAndInvalidTypeStop) {
@@ -306,7 +306,7 @@ std::vector<std::pair<int, int>> streamBytes(tf::Channel& channel) {
 
 TEST(GetMcsByte, DeliversBytesInRecordOrderWithAddresses) {
   Reader reader(mcs_text::lines({":020000021000EC", ":020000040001F9", dataRecord(2, 0x20, 7), ":00000006FA",
-                     ":0000000000", dataRecord(1, 0, 9), ":00000001FF", dataRecord(1, 0, 5)}));
+                                 ":0000000000", dataRecord(1, 0, 9), ":00000001FF", dataRecord(1, 0, 5)}));
   std::vector<std::pair<int, int>> expected = {{7, 0x20020}, {7, 0x20021}, {9, 0x20000}};
   EXPECT_EQ(streamBytes(*reader.channel), expected);
   std::uint8_t byte = 0;
@@ -333,8 +333,8 @@ TEST(McsAddressState, RecordsSetTheBasesAndAddressesWrap) {
       {{{2, 0x1000}}, 0x0010, 0x10010},
       {{{4, 0x0001}}, 0xFFFF, 0x1FFFF},
       {{{2, 0x1000}, {4, 0x0002}}, 0x0001, 0x30001},
-      {{{2, 0x1000}, {2, 0x0000}}, 0x0005, 0x5},              // the last segment wins
-      {{{4, 0xFFFF}, {2, 0xFFFF}}, 0xFFFF, 0x000FFFEFu},      // 32-bit wrap
+      {{{2, 0x1000}, {2, 0x0000}}, 0x0005, 0x5},                         // the last segment wins
+      {{{4, 0xFFFF}, {2, 0xFFFF}}, 0xFFFF, 0x000FFFEFu},                 // 32-bit wrap
       {{{4, 0x0003}, {0, 0x7777}, {1, 0}, {3, 9}, {5, 9}}, 0, 0x30000},  // other types change nothing
   };
   for (const Case& c : cases) {

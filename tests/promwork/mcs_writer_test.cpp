@@ -8,9 +8,9 @@
 #include "common/format.h"
 #include "inprocess.h"
 #include "mcs_text.h"
-#include "promwork_run.h"
 #include "promwork/mcs/writer.h"
 #include "promwork/run.h"
+#include "promwork_run.h"
 
 namespace {
 
@@ -95,14 +95,19 @@ TEST(McsWriter, GapsSkippedOrPadded) {
     std::string skipped;  // the records written when gap records are left out
   } cases[] = {
       // A record holding data keeps its gap bytes; one of gap bytes only goes.
-      {"gap record between data", {1, 2, 3}, 61, {4},
-       mcs_text::lines({":020000020000FC", mcs_text::record(0, 0, join({{1, 2, 3}, ff(29)})),
-                        mcs_text::record(0, 64, {4})})},
+      {"gap record between data",
+       {1, 2, 3},
+       61,
+       {4},
+       mcs_text::lines(
+           {":020000020000FC", mcs_text::record(0, 0, join({{1, 2, 3}, ff(29)})), mcs_text::record(0, 64, {4})})},
       // The last record is written even when it holds gap bytes only.
-      {"gap at the end", {}, 40, {},
-       mcs_text::lines({":020000020000FC", mcs_text::record(0, 32, ff(8))})},
+      {"gap at the end", {}, 40, {}, mcs_text::lines({":020000020000FC", mcs_text::record(0, 32, ff(8))})},
       // Every page passed gets its address record, a page of gap only too.
-      {"gap over a page", {0xAA}, 0x1FFFF, {0xBB},
+      {"gap over a page",
+       {0xAA},
+       0x1FFFF,
+       {0xBB},
        mcs_text::lines({":020000020000FC", mcs_text::record(0, 0, join({{0xAA}, ff(31)})),
                         mcs_text::record(4, 0, {0, 1}), mcs_text::record(4, 0, {0, 2}),
                         mcs_text::record(0, 0, {0xBB})})},
@@ -119,9 +124,9 @@ TEST(McsWriter, GapsSkippedOrPadded) {
       writer.put(c.after);
       writer.finish();
       if (pad)
-        EXPECT_EQ(session.outputText(*output), mcs_text::image(join({c.before, ff(static_cast<std::size_t>(c.gap)), c.after})));
-      else
-        EXPECT_EQ(session.outputText(*output), c.skipped + kEof);
+        EXPECT_EQ(session.outputText(*output),
+                  mcs_text::image(join({c.before, ff(static_cast<std::size_t>(c.gap)), c.after})));
+      else EXPECT_EQ(session.outputText(*output), c.skipped + kEof);
     }
   }
 }

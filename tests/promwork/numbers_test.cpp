@@ -11,23 +11,23 @@
 
 #include "common/charinput.h"
 #include "common/text.h"
-#include "promwork_run.h"
 #include "inprocess.h"
 #include "mcs_text.h"
 #include "promwork/convert/numbers.h"
 #include "promwork/convert/text_out.h"
 #include "promwork/run.h"
+#include "promwork_run.h"
 
 namespace {
 
 using e2e::bytes;
+using mcs_text::Bytes;
 using promwork_run::console;
 using promwork_run::kElapsed;
 using promwork_run::kStart;
 using promwork_run::kStopped;
 using promwork_run::mcsData;
 using promwork_run::runPromwork;
-using mcs_text::Bytes;
 
 // Data bytes spread over records in a way the numbers must not notice:
 // records out of address order, a record without data, records of types
@@ -64,28 +64,37 @@ TEST_P(McsToNumbers, OutputAndSummary) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(dir.read("out.txt"), c.output);
   const bool bytesOnly = c.options[0] == "-3";
-  const std::string heading =
-      bytesOnly ? "\nConverting MCS file [in.mcs] to unsigned byte file [out.txt]"
-                : "\nConverting MCS file [in.mcs] to unsigned 32-bit hex file [out.txt]\n";
+  const std::string heading = bytesOnly ? "\nConverting MCS file [in.mcs] to unsigned byte file [out.txt]"
+                                        : "\nConverting MCS file [in.mcs] to unsigned 32-bit hex file [out.txt]\n";
   EXPECT_EQ(console(run), kStart + heading + "\n" + c.summary + kElapsed);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Numbers, McsToNumbers,
     ::testing::Values(
-        ToNumbersCase{"Bytes", {"-3"}, {0x00, 0x7F, 0x80, 0xFF}, "0\n127\n128\n255\n",
-                      "MCS file [in.mcs] has [4] bytes"},
+        ToNumbersCase{
+            "Bytes", {"-3"}, {0x00, 0x7F, 0x80, 0xFF}, "0\n127\n128\n255\n", "MCS file [in.mcs] has [4] bytes"},
         ToNumbersCase{"NoBytes", {"-3"}, {}, "", "MCS file [in.mcs] has [0] bytes"},
-        ToNumbersCase{"HexWordsLastOnePartial", {"-11"}, {0xDD, 0xCC, 0xBB, 0xAA, 0x11, 0x22},
-                      "AABBCCDD\n00002211\n", "MCS file [in.mcs] has [2] words/[6] bytes"},
+        ToNumbersCase{"HexWordsLastOnePartial",
+                      {"-11"},
+                      {0xDD, 0xCC, 0xBB, 0xAA, 0x11, 0x22},
+                      "AABBCCDD\n00002211\n",
+                      "MCS file [in.mcs] has [2] words/[6] bytes"},
         ToNumbersCase{"NoWords", {"-11"}, {}, "", "MCS file [in.mcs] has [0] words/[0] bytes"},
-        ToNumbersCase{"UnsignedWords", {"-13"}, {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0x80, 7},
-                      "4294967295\n2147483648\n7\n", "MCS file [in.mcs] has [3] words/[9] bytes"},
+        ToNumbersCase{"UnsignedWords",
+                      {"-13"},
+                      {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0x80, 7},
+                      "4294967295\n2147483648\n7\n",
+                      "MCS file [in.mcs] has [3] words/[9] bytes"},
         ToNumbersCase{"SignedWords",
                       {"-13", "-signed"},
                       {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0x80, 0xFF, 0xFF, 0xFF, 0x7F, 0, 0, 0, 0},
-                      "-1\n-2147483648\n2147483647\n0\n", "MCS file [in.mcs] has [4] words/[16] bytes"},
-        ToNumbersCase{"SignedIgnoredByHexWords", {"-11", "-signed"}, {0xFF, 0xFF, 0xFF, 0xFF}, "FFFFFFFF\n",
+                      "-1\n-2147483648\n2147483647\n0\n",
+                      "MCS file [in.mcs] has [4] words/[16] bytes"},
+        ToNumbersCase{"SignedIgnoredByHexWords",
+                      {"-11", "-signed"},
+                      {0xFF, 0xFF, 0xFF, 0xFF},
+                      "FFFFFFFF\n",
                       "MCS file [in.mcs] has [1] words/[4] bytes"}),
     [](const ::testing::TestParamInfo<ToNumbersCase>& info) { return std::string(info.param.name); });
 
@@ -101,7 +110,8 @@ TEST(McsToNumbers, LargeFileEveryByteAndWord) {
   for (std::uint8_t b : data) decimal += std::to_string(b) + "\n";
   for (std::size_t i = 0; i < data.size(); i += 4) {
     std::uint32_t word = 0;
-    for (std::size_t k = 0; k < 4 && i + k < data.size(); ++k) word |= static_cast<std::uint32_t>(data[i + k]) << (8 * k);
+    for (std::size_t k = 0; k < 4 && i + k < data.size(); ++k)
+      word |= static_cast<std::uint32_t>(data[i + k]) << (8 * k);
     std::snprintf(line, sizeof line, "%08X\n", word);
     hex += line;
     unsignedWords += std::to_string(word) + "\n";
@@ -146,10 +156,8 @@ TEST_P(NumbersToMcs, BytesAsObjcopyReadsThem) {
   dir.write("in.txt", c.text);
   e2e::RunResult run = runPromwork(dir, {c.option, "-i", "in.txt", "-o", "out.mcs"});
   EXPECT_EQ(run.status, 0) << console(run);
-  if (c.data.empty())
-    EXPECT_EQ(dir.read("out.mcs"), ":020000020000FC\n:00000001FF\n");
-  else
-    EXPECT_EQ(mcsData(dir, "out.mcs"), c.data);
+  if (c.data.empty()) EXPECT_EQ(dir.read("out.mcs"), ":020000020000FC\n:00000001FF\n");
+  else EXPECT_EQ(mcsData(dir, "out.mcs"), c.data);
 }
 
 const std::string kFF12(12, '\xFF');
@@ -166,14 +174,14 @@ INSTANTIATE_TEST_SUITE_P(
                   bytes({0x07, 0x00, 0xFF, 0x0C, 0x09})},
         ToMcsCase{"CommentAtEndOfFile", "-4", "5 -- no line end", bytes({0x05})},
         ToMcsCase{"PunctuationAtEndOfFile", "-4", "5 ,", bytes({0x05, 0x00})},
-        ToMcsCase{"NoBytes", "-4", "\n \n-- only a remark\n", ""},
-        ToMcsCase{"Empty", "-4", "", ""},
+        ToMcsCase{"NoBytes", "-4", "\n \n-- only a remark\n", ""}, ToMcsCase{"Empty", "-4", "", ""},
         ToMcsCase{"HexWords", "-12", "AABBCCDD\naabbccdd\n", bytes({0xDD, 0xCC, 0xBB, 0xAA, 0xDD, 0xCC, 0xBB, 0xAA})},
         ToMcsCase{"HexWordAtEndOfFile", "-12", "-- words\r\n01234567\t89abcdef",
                   bytes({0x67, 0x45, 0x23, 0x01, 0xEF, 0xCD, 0xAB, 0x89})},
         ToMcsCase{"DecimalWords", "-14", "4294967295 -1 4294967296 12abc\n", kFF12 + bytes({0x0C, 0, 0, 0})},
         ToMcsCase{"DecimalWordAtEndOfFile", "-14", "4294967295 -1 4294967296 12abc", kFF12 + bytes({0x0C, 0, 0, 0})},
-        ToMcsCase{"NegativeWords", "-14", "- 5\n-2147483648 -\n", bytes({0xFB, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0x80, 0, 0, 0, 0})},
+        ToMcsCase{"NegativeWords", "-14", "- 5\n-2147483648 -\n",
+                  bytes({0xFB, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0x80, 0, 0, 0, 0})},
         ToMcsCase{"NegativeWordAtEndOfFile", "-14", "-5", bytes({0xFB, 0xFF, 0xFF, 0xFF})},
         ToMcsCase{"NoWords", "-14", "-- nothing\n", ""}),
     [](const ::testing::TestParamInfo<ToMcsCase>& info) { return std::string(info.param.name); });
@@ -209,19 +217,21 @@ TEST(NumbersToMcs, HexFormatErrors) {
     std::string text;
     std::string report;
   } cases[] = {
-      {"0x12345678\n", "Error  : Hex input [0x12345678]: must be 32 bits (8 hex chars)\n[in.txt: line 2]:[0x12345678]\n"},
+      {"0x12345678\n",
+       "Error  : Hex input [0x12345678]: must be 32 bits (8 hex chars)\n[in.txt: line 2]:[0x12345678]\n"},
       {"AABBCCDD ABCDEF\n", "Error  : Hex input [abcdef]: must be 32 bits (8 hex chars)\n[in.txt: line 2]:[ABCDEF]\n"},
       {"1234567G 00000000\n", "Error  : [1234567g]: data must use hex chars only\n[in.txt: line 1]:[1234567G]\n"},
       {"-12345678", "Error  : Hex input [-]: must be 32 bits (8 hex chars)\n[in.txt: line 1]:[-]\n"},
-      {"AABBCCDD\n123456789", "Error  : Hex input [123456789]: must be 32 bits (8 hex chars)\n[in.txt: line 2]:[123456789]\n"},
+      {"AABBCCDD\n123456789",
+       "Error  : Hex input [123456789]: must be 32 bits (8 hex chars)\n[in.txt: line 2]:[123456789]\n"},
   };
   for (const auto& c : cases) {
     e2e::TempDir dir;
     dir.write("in.txt", c.text);
     e2e::RunResult run = runPromwork(dir, {"-12", "-i", "in.txt", "-o", "out.mcs"});
     EXPECT_EQ(run.status, 1) << c.text;
-    EXPECT_EQ(console(run), kStart + "\nConverting unsigned 32-bit hex file [in.txt] to MCS file [out.mcs]\n" +
-                                c.report + kStopped)
+    EXPECT_EQ(console(run),
+              kStart + "\nConverting unsigned 32-bit hex file [in.txt] to MCS file [out.mcs]\n" + c.report + kStopped)
         << c.text;
   }
 }
@@ -233,8 +243,9 @@ TEST(NumbersToMcs, ErrorLineAfterManyPlainLines) {
   dir.write("in.txt", text + "\n12345\n");
   e2e::RunResult run = runPromwork(dir, {"-12", "-i", "in.txt", "-o", "out.mcs"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(console(run).find("Error  : Hex input [12345]: must be 32 bits (8 hex chars)\n[in.txt: line 3003]:[12345]\n"),
-            std::string::npos);
+  EXPECT_NE(
+      console(run).find("Error  : Hex input [12345]: must be 32 bits (8 hex chars)\n[in.txt: line 3003]:[12345]\n"),
+      std::string::npos);
 }
 
 // The block readers against the tokenizer itself, on text that mixes plain
@@ -264,7 +275,8 @@ class BlockReaders : public ::testing::Test {
         unsigned long long magnitude = std::strtoull(channel->token().c_str(), nullptr, 10);
         value = static_cast<std::uint32_t>(-static_cast<std::int64_t>(std::min(magnitude, 2147483648ull)));
       } else {
-        value = static_cast<std::uint32_t>(std::min<unsigned long long>(std::strtoull(token.c_str(), nullptr, 10), 0xFFFFFFFFull));
+        value = static_cast<std::uint32_t>(
+            std::min<unsigned long long>(std::strtoull(token.c_str(), nullptr, 10), 0xFFFFFFFFull));
       }
       for (int k = 0; k < 4; ++k) out.push_back(static_cast<std::uint8_t>(value >> (8 * k)));
     }

@@ -61,8 +61,8 @@ TEST(RandomMcs, ReseedsEvery32767BytesFromTheInput) {
     EXPECT_EQ(run.status, 0);
     std::size_t n = std::stoul(c.kbits) * 128;
     EXPECT_TRUE(mcsData(dir, "out.mcs") == expectedBytes(c.seeds, n)) << c.kbits;
-    EXPECT_EQ(console(run).rfind(kStart + "\nGenerating [out.mcs]: " + c.kbits + "-kbit MCS file with random data\n", 0),
-              0u);
+    EXPECT_EQ(
+        console(run).rfind(kStart + "\nGenerating [out.mcs]: " + c.kbits + "-kbit MCS file with random data\n", 0), 0u);
   }
 }
 
@@ -93,8 +93,8 @@ TEST(RandomMcs, NoDataForZeroOrNegativeSizes) {
     e2e::RunResult run = runPromwork(dir, {"-10", kbits, "-i", "seed.txt", "-o", "out.mcs"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(dir.read("out.mcs"), ":020000020000FC\n:00000001FF\n");
-    EXPECT_EQ(console(run), kStart + "\nGenerating [out.mcs]: " + kbits + "-kbit MCS file with random data\n\n " +
-                                kElapsed);
+    EXPECT_EQ(console(run),
+              kStart + "\nGenerating [out.mcs]: " + kbits + "-kbit MCS file with random data\n\n " + kElapsed);
   }
 }
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "e2e.h"
-#include "promwork_run.h"
 #include "mcs_text.h"
 #include "promwork/convert/rewrite.h"
+#include "promwork_run.h"
 
 namespace {
 
@@ -32,8 +32,7 @@ TEST(ByteHelpers, ReverseBits) {
   for (int b = 0; b < 256; ++b) {
     auto byte = static_cast<std::uint8_t>(b);
     ASSERT_EQ(promwork::reverseBits(promwork::reverseBits(byte)), byte);
-    for (int bit = 0; bit < 8; ++bit)
-      ASSERT_EQ((promwork::reverseBits(byte) >> (7 - bit)) & 1, (b >> bit) & 1) << b;
+    for (int bit = 0; bit < 8; ++bit) ASSERT_EQ((promwork::reverseBits(byte) >> (7 - bit)) & 1, (b >> bit) & 1) << b;
   }
 }
 
@@ -77,8 +76,8 @@ TEST(ByteHelpers, PatternMatcherFindsTheFirst0010) {
 
 // -7 rewrites every record, repairing wrong checksums unless told not to test them.
 TEST(RecalcMcsChecksums, RepairsAndReports) {
-  const std::string input = lines({":020000020000FC", record(0, 0, {1, 2, 3}), ":03000300040506EA",
-                                   ":0000000000", ":00000001FF", ":0100100099FF"});
+  const std::string input = lines(
+      {":020000020000FC", record(0, 0, {1, 2, 3}), ":03000300040506EA", ":0000000000", ":00000001FF", ":0100100099FF"});
   const std::string repaired = lines({":020000020000FC", record(0, 0, {1, 2, 3}), record(0, 3, {4, 5, 6}),
                                       ":0000000000", ":00000001FF", record(0, 0x10, {0x99})});
   const std::string heading = "\nVerifying and recalculating checksum of records in MCS file [x.mcs]";
@@ -88,7 +87,9 @@ TEST(RecalcMcsChecksums, RepairsAndReports) {
     std::string mcs;
     std::string console;
   } cases[] = {
-      {"test", {}, repaired,
+      {"test",
+       {},
+       repaired,
        heading + "\n[Line 3]: Checksum mismatch: Specified [EA] != Computed [EB]\n" +
            "\n[Line 6]: Checksum mismatch: Specified [FF] != Computed [56]\n"},
       {"no test", {"-nochecksumtest"}, input, heading},
@@ -112,8 +113,8 @@ TEST(RecalcMcsChecksums, WritesRecordsInTheirPlainForm) {
             "08090a0b0c0d0e0f\n78 :00000001ff");
   e2e::RunResult run = runPromwork(dir, {"-7", "-i", "x.mcs", "-o", "y.mcs"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(dir.read("y.mcs"), lines({":020000020000FC", ":10000000000102030405060708090A0B0C0D0E0F78",
-                                      ":00000001FF"}));
+  EXPECT_EQ(dir.read("y.mcs"),
+            lines({":020000020000FC", ":10000000000102030405060708090A0B0C0D0E0F78", ":00000001FF"}));
 }
 
 TEST(ReverseMcsBytes, ReversesDataBytesOnly) {
@@ -249,8 +250,18 @@ TEST(Rewrite, OutputsReadByObjcopy) {
     Bytes expected;
   } cases[] = {
       {{"-7"}, bytes},
-      {{"-8"}, [&] { Bytes b = bytes; for (auto& x : b) x = promwork::reverseBits(x); return b; }()},
-      {{"-9", "3"}, [&] { Bytes b = bytes; for (auto& x : b) x = promwork::rotateLeft(x, 3); return b; }()},
+      {{"-8"},
+       [&] {
+         Bytes b = bytes;
+         for (auto& x : b) x = promwork::reverseBits(x);
+         return b;
+       }()},
+      {{"-9", "3"},
+       [&] {
+         Bytes b = bytes;
+         for (auto& x : b) x = promwork::rotateLeft(x, 3);
+         return b;
+       }()},
   };
   for (const Case& c : cases) {
     e2e::TempDir dir;
@@ -259,8 +270,7 @@ TEST(Rewrite, OutputsReadByObjcopy) {
     args.insert(args.end(), {"-i", "x.mcs", "-o", "y.mcs"});
     ASSERT_EQ(runPromwork(dir, args).status, 0) << c.args[0];
     bool ok = false;
-    EXPECT_EQ(e2e::objcopyToBinary(dir / "y.mcs", ok), std::string(c.expected.begin(), c.expected.end()))
-        << c.args[0];
+    EXPECT_EQ(e2e::objcopyToBinary(dir / "y.mcs", ok), std::string(c.expected.begin(), c.expected.end())) << c.args[0];
     EXPECT_TRUE(ok) << c.args[0];
   }
 }
@@ -281,8 +291,7 @@ TEST(RewriteRecords, TextAfterTheEndRecordEndsTheRewrite) {
     std::string output;  // -7's output
     std::string reports;
   } cases[] = {
-      {"comment line", records + after + "\r\n;PIC16F877A\r\n" + after + "\n", 0, records + after + "\n",
-       warning},
+      {"comment line", records + after + "\r\n;PIC16F877A\r\n" + after + "\n", 0, records + after + "\n", warning},
       {"comment at the end", records + after + "\n;PIC16F877A", 0, records + after + "\n", warning},
       {"text before the end record", ";PIC16F877A\n" + records, 1, "",
        "Error  : Invalid char [;]; may not be an MCS file\n[x.mcs: line 1]:[;]\n" + kStopped},

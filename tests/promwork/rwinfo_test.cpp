@@ -70,8 +70,7 @@ TEST(ReadWriteImage, RowSizedBitstreamAndEmptyBitstreams) {
   } cases[] = {
       {"whole rows", mcs_text::image(bitstream(100352, 100352)), "2", "==> Counted [802816] bits\n",
        promImage(bitstream(100352, 100352), 100352, 512)},
-      {"padding only", mcs_text::image(Bytes(40, 0xFF)), "2", "==> Counted [0 of 320] bits\n",
-       promImage({}, 0, 512)},
+      {"padding only", mcs_text::image(Bytes(40, 0xFF)), "2", "==> Counted [0 of 320] bits\n", promImage({}, 0, 512)},
       {"no data", ":00000001FF\n", "4", "==> Counted [0] bits\n", promImage({}, 0, 1024)},
   };
   for (const Case& c : cases) {

@@ -37,9 +37,7 @@ TempDir::~TempDir() {
   fs::remove_all(path_, ignored);
 }
 
-void TempDir::write(const std::string& name, const std::string& content) const {
-  writeFile(path_ / name, content);
-}
+void TempDir::write(const std::string& name, const std::string& content) const { writeFile(path_ / name, content); }
 
 namespace {
 
@@ -59,9 +57,7 @@ std::string fromEnvironment(const char* name, const std::string& fallback) {
 
 }  // namespace
 
-std::string TempDir::read(const std::string& name) const {
-  return platformText(readFile(path_ / name));
-}
+std::string TempDir::read(const std::string& name) const { return platformText(readFile(path_ / name)); }
 
 std::string TempDir::readBytes(const std::string& name) const { return readFile(path_ / name); }
 

@@ -47,8 +47,7 @@ class TempDir {
   /// Runs `binary` with `args` in this directory, feeding `input` on stdin;
   /// the tools under test start through the launcher when one is set. Its output and console text have
   /// their line ends made LF like read().
-  RunResult run(const std::string& binary, const std::vector<std::string>& args,
-                const std::string& input = "") const;
+  RunResult run(const std::string& binary, const std::vector<std::string>& args, const std::string& input = "") const;
 
  private:
   std::filesystem::path path_;

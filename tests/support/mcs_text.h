@@ -42,8 +42,9 @@ inline std::string image(const Bytes& data, std::uint32_t address = 0, std::size
     std::size_t n = std::min(perRecord, data.size() - i);
     // Keep each record inside its 64 KiB page.
     n = std::min<std::size_t>(n, 0x10000 - (at & 0xFFFF));
-    text += record(0, static_cast<int>(at & 0xFFFF), Bytes(data.begin() + static_cast<long>(i),
-                                                           data.begin() + static_cast<long>(i + n))) + "\n";
+    text += record(0, static_cast<int>(at & 0xFFFF),
+                   Bytes(data.begin() + static_cast<long>(i), data.begin() + static_cast<long>(i + n))) +
+            "\n";
     i -= perRecord - n;
   }
   return text + ":00000001FF\n";

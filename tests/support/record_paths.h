@@ -16,9 +16,9 @@ namespace record_paths {
 /// state afterwards, with the next unread bytes as its position.
 inline std::string describeStep(std::int32_t result, const promwork::McsRecord& record, tf::Channel& channel) {
   char head[160];
-  std::snprintf(head, sizeof head, "%d n%d @%d t%d x%d c%d | line %d ch %d%s kind %d eof %d |", result,
-                record.count, record.address, record.type, record.extValue, record.checksum, channel.line(),
-                channel.ch(), channel.pushedBack() ? " back" : "", channel.tokenKind(), channel.eof() ? 1 : 0);
+  std::snprintf(head, sizeof head, "%d n%d @%d t%d x%d c%d | line %d ch %d%s kind %d eof %d |", result, record.count,
+                record.address, record.type, record.extValue, record.checksum, channel.line(), channel.ch(),
+                channel.pushedBack() ? " back" : "", channel.tokenKind(), channel.eof() ? 1 : 0);
   std::string step = head;
   for (std::uint8_t byte : record.data) step += ' ' + std::to_string(byte);
   std::size_t avail = 0;
