@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -42,10 +44,71 @@ constexpr std::array<ByteLine, 256> kByteLines = makeByteLines();
 
 bool isDigit(unsigned char c) { return static_cast<unsigned>(c - '0') < 10u; }
 
+// Word-at-a-time digit work: eight characters in a 64-bit word, the first
+// in the low byte, so that every byte is worked on at once.
+
+constexpr std::uint64_t kBytes = 0x0101010101010101u;  // times a byte: that byte in every lane
+constexpr std::uint64_t kHighBits = kBytes * 0x80;
+
+std::uint64_t loadChars(const char* text) {
+  std::uint64_t chars = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&chars, text, sizeof chars);
+  } else {
+    for (int i = 7; i >= 0; --i) chars = chars << 8 | static_cast<unsigned char>(text[i]);
+  }
+  return chars;
+}
+
+// The high bit of every lane whose byte lies in [low, high]; each byte must
+// be below 0x80, so that no lane carries into the next.
+constexpr std::uint64_t lanesWithin(std::uint64_t bytes, unsigned low, unsigned high) {
+  return (bytes + kBytes * (0x80 - low)) & ~(bytes + kBytes * (0x7F - high)) & kHighBits;
+}
+
+// The number of leading lanes that hold decimal digits; `digits` gets every
+// lane's character minus '0' (the digit values in the leading lanes).
+unsigned leadingDigits(std::uint64_t chars, std::uint64_t& digits) {
+  digits = chars ^ (kBytes * '0');  // '0'..'9' become 0..9, every other byte more
+  const std::uint64_t others = (((digits & (kBytes * 0x7F)) + kBytes * 0x76) | digits) & kHighBits;
+  return others == 0 ? 8 : static_cast<unsigned>(std::countr_zero(others)) / 8;
+}
+
+// The number spelt by the first n (1 to 8) digit lanes, the first the most
+// significant: neighbouring lanes are joined into pairs, then fours, then
+// eights.
+std::uint64_t digitsValue(std::uint64_t digits, unsigned n) {
+  digits <<= 8 * (8 - n);  // the digits to the top, zeros in front of them
+  digits = (digits * 10 + (digits >> 8)) & 0x00FF00FF00FF00FFu;
+  digits = (digits * 100 + (digits >> 16)) & 0x0000FFFF0000FFFFu;
+  return (digits * 10000 + (digits >> 32)) & 0xFFFFFFFFu;
+}
+
+constexpr std::array<std::uint64_t, 9> kPowersOf10 = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+
+// Whether the word-at-a-time kernels run: not in a portable build, nor
+// when the environment variable PROMTOOLS_PORTABLE is 1 at the first call.
+bool wordKernelsActive() {
+#ifdef PROMTOOLS_PORTABLE
+  return false;
+#else
+  static const bool active = [] {
+    const char* portable = std::getenv("PROMTOOLS_PORTABLE");
+    return portable == nullptr || std::strcmp(portable, "1") != 0;
+  }();
+  return active;
+#endif
+}
+
 // The value of a plain token, digit by digit; add() refuses a non-digit.
 // More digits than a token may hold only wrap the value of a token that is
 // refused for its length.
+// run() reads a token's digits a word at a time from kRunBytes readable
+// characters: false when the token needs reading digit by digit, else its
+// length (what add() would take) and value. A length the token may not
+// have stands for any such length.
 struct DecimalDigits {
+  static constexpr std::size_t kRunBytes = 16;
   std::uint64_t value = 0;
   bool add(unsigned char c) {
     unsigned digit = static_cast<unsigned>(c - '0');
@@ -53,14 +116,23 @@ struct DecimalDigits {
     value = value * 10 + digit;
     return true;
   }
+  bool run(const char* text, std::size_t& length) {
+    length = promwork::decimalRun16(text, value);
+    return length < 16;
+  }
 };
 
 struct HexDigits {
+  static constexpr std::size_t kRunBytes = 8;
   std::uint32_t value = 0;
   bool add(unsigned char c) {
     int digit = hexValue(c);
     if (digit < 0) return false;
     value = value << 4 | static_cast<std::uint32_t>(digit);
+    return true;
+  }
+  bool run(const char* text, std::size_t& length) {
+    length = promwork::hexWord8(text, value) ? 8 : 0;  // the only length a hex token may have
     return true;
   }
 };
@@ -91,6 +163,7 @@ std::size_t takePlainTokens(tf::Channel& input, std::size_t maxTokens, std::size
     tf::endScan(input, k, k > 0 ? p[k - 1] : 0, lines);
     lines = 0;
   };
+  const bool wordAtATime = wordKernelsActive();
   std::size_t taken = 0;
   while (taken < maxTokens) {
     if (!atEnd && avail - k <= maxLength + 1) {  // the next token may run past the window
@@ -108,10 +181,15 @@ std::size_t takePlainTokens(tf::Channel& input, std::size_t maxTokens, std::size
     if (!atEnd && avail - k <= maxLength + 1) continue;
     if (k == avail) break;
     std::size_t start = k;
-    std::size_t limit = std::min(avail, start + maxLength + 1);
+    std::size_t length = 0;
     Digits digits;
-    while (k < limit && digits.add(static_cast<unsigned char>(p[k]))) ++k;
-    std::size_t length = k - start;
+    if (wordAtATime && avail - k > Digits::kRunBytes && digits.run(p + k, length)) {
+      k += length;
+    } else {
+      std::size_t limit = std::min(avail, start + maxLength + 1);
+      while (k < limit && digits.add(static_cast<unsigned char>(p[k]))) ++k;
+      length = k - start;
+    }
     if (length < minLength || length > maxLength || k == avail || !tf::isBlank(p[k])) {
       k = start;
       break;
@@ -189,6 +267,59 @@ char* putWordLine(char* out, std::uint32_t word, int numberFormat) {
 void openInput(tf::Channel& input) { input.attach(tf::openChannel(input.path, "r")); }
 
 }  // namespace
+
+std::size_t decimalRun16(const char* text, std::uint64_t& value) {
+  std::uint64_t digits = 0;
+  const unsigned first = leadingDigits(loadChars(text), digits);
+  if (first < 8) {
+    value = first == 0 ? 0 : digitsValue(digits, first);
+    return first;
+  }
+  value = digitsValue(digits, 8);
+  const unsigned second = leadingDigits(loadChars(text + 8), digits);
+  if (second > 0) value = value * kPowersOf10[second] + digitsValue(digits, second);
+  return 8 + second;
+}
+
+bool hexWord8(const char* text, std::uint32_t& word) {
+  const std::uint64_t chars = loadChars(text);
+  const std::uint64_t low7 = chars & (kBytes * 0x7F);
+  const std::uint64_t letters = lanesWithin(low7 | (kBytes * 0x20), 'a', 'f');  // either case
+  const std::uint64_t valid = (lanesWithin(low7, '0', '9') | letters) & ~chars;
+  if (valid != kHighBits) return false;
+  // Nibble values, the first digit's in the low lane, then pairs of them
+  // into bytes, in lanes 0, 2, 4 and 6, then those bytes side by side.
+  std::uint64_t v = (chars & (kBytes * 0x0F)) + (letters >> 7) * 9;
+  v = ((v << 4) | (v >> 8)) & 0x00FF00FF00FF00FFu;
+  v = (v | (v >> 8)) & 0x0000FFFF0000FFFFu;
+  v = (v | (v >> 16)) & 0xFFFFFFFFu;
+  // The first digits are the most significant.
+  word = static_cast<std::uint32_t>((v & 0xFF) << 24 | (v & 0xFF00) << 8 | (v >> 8 & 0xFF00) | v >> 24);
+  return true;
+}
+
+namespace scalar {
+
+std::size_t decimalRun16(const char* text, std::uint64_t& value) {
+  value = 0;
+  std::size_t n = 0;
+  for (; n < 16 && isDigit(static_cast<unsigned char>(text[n])); ++n)
+    value = value * 10 + static_cast<unsigned>(text[n] - '0');
+  return n;
+}
+
+bool hexWord8(const char* text, std::uint32_t& word) {
+  std::uint32_t value = 0;
+  for (int i = 0; i < 8; ++i) {
+    const int digit = hexValue(static_cast<unsigned char>(text[i]));
+    if (digit < 0) return false;
+    value = value << 4 | static_cast<std::uint32_t>(digit);
+  }
+  word = value;
+  return true;
+}
+
+}  // namespace scalar
 
 void convMcs2Dec(tf::Channel* input, tf::Channel& output) {
   tf::checkNull(input, "convMcs2Dec");

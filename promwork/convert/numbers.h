@@ -1,6 +1,7 @@
 // MCS data to decimal bytes and 32-bit words, and such numbers back to MCS.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "common/channel.h"
@@ -25,5 +26,22 @@ std::int32_t readDecBlock(tf::Channel& input, McsRecord& block);
 /// the input. numberFormat: 0 eight hex digits, 1 decimal. Returns 0 when
 /// the input was already at its end.
 std::int32_t readLongBlock(tf::Channel& input, McsRecord& block, int numberFormat);
+
+// The digit kernels of the readers above, eight characters to a machine
+// word. The functions in `scalar` are their reference forms, one character
+// at a time, with the same results for every input.
+
+/// The length of the run of decimal digits at the start of text[0, 16), at
+/// most 16, and in `value` the number those digits spell. Reads text[0, 16).
+std::size_t decimalRun16(const char* text, std::uint64_t& value);
+
+/// Whether text[0, 8) are eight hex digits (either case); if so, `word` is
+/// their value. Reads text[0, 8).
+bool hexWord8(const char* text, std::uint32_t& word);
+
+namespace scalar {
+std::size_t decimalRun16(const char* text, std::uint64_t& value);
+bool hexWord8(const char* text, std::uint32_t& word);
+}  // namespace scalar
 
 }  // namespace promwork

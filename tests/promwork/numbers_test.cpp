@@ -2,6 +2,7 @@
 // to MCS (-4, -12, -14).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -389,6 +390,46 @@ TEST_F(BlockReaders, LineNumberStaysAtItsLargestValue) {
   ASSERT_EQ(promwork::readDecBlock(*channel, block), 1);
   EXPECT_EQ(block.count, 3);
   EXPECT_EQ(channel->line(), 2147483647);
+}
+
+// The word-at-a-time digit kernels against their reference forms: every
+// character at every position of a run, on edge cases and random text made
+// mostly of digits, so that runs of every length occur.
+TEST(DigitKernels, MatchTheirReferenceForms) {
+  std::vector<std::string> texts = {"0000000000000000", "9999999999999999",  "1234567890123456", "18446744073709551615",
+                                    "4294967295 42949", "00000000 FFFFFFFF", "fFaAcC09 x",       "DEADBEEF",
+                                    "0123456789abcdef", "ABCDEFGHIJKLMNOP",  "00000000000000009"};
+  std::mt19937 random(5);
+  const std::string alphabet = "0123456789abcdefABCDEF";
+  for (int i = 0; i < 20000; ++i) {
+    std::string text(17, ' ');
+    for (char& c : text)
+      c = random() % 8 ? alphabet[random() % (i % 2 ? 10 : alphabet.size())] : static_cast<char>(random());
+    texts.push_back(text);
+  }
+  // Each byte value in each position after a run of digits.
+  for (int at = 0; at < 16; ++at)
+    for (int c = 0; c < 256; ++c) {
+      std::string text = "7777777777777777A";
+      text[static_cast<std::size_t>(at)] = static_cast<char>(c);
+      texts.push_back(text);
+    }
+  for (std::string text : texts) {
+    text.resize(std::max<std::size_t>(text.size(), 16), ' ');
+    std::uint64_t value = 1, reference = 2;
+    ASSERT_EQ(promwork::decimalRun16(text.data(), value), promwork::scalar::decimalRun16(text.data(), reference))
+        << text;
+    EXPECT_EQ(value, reference) << text;
+    std::uint32_t word = 1, referenceWord = 1;
+    ASSERT_EQ(promwork::hexWord8(text.data(), word), promwork::scalar::hexWord8(text.data(), referenceWord)) << text;
+    EXPECT_EQ(word, referenceWord) << text;
+  }
+  std::uint32_t word = 0;
+  ASSERT_TRUE(promwork::hexWord8("fFaAcC09", word));
+  EXPECT_EQ(word, 0xFFAACC09u);
+  std::uint64_t value = 0;
+  EXPECT_EQ(promwork::decimalRun16("4294967295 42949", value), 10u);
+  EXPECT_EQ(value, 4294967295u);
 }
 
 TEST(ByteCounter, RefusesToWrap) {

@@ -1,0 +1,30 @@
+// The word-at-a-time digit kernels of the number readers against their
+// reference forms, at every offset of arbitrary input.
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "promwork/convert/numbers.h"
+
+namespace {
+
+void check(bool same) {
+  if (!same) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // An exact-size copy, so that reads past the end are caught.
+  const std::vector<char> input(data, data + size);
+  for (std::size_t at = 0; at + 16 <= input.size(); ++at) {
+    const char* text = input.data() + at;
+    std::uint64_t value = 1, reference = 2;
+    check(promwork::decimalRun16(text, value) == promwork::scalar::decimalRun16(text, reference));
+    check(value == reference);
+    std::uint32_t word = 1, referenceWord = 1;
+    check(promwork::hexWord8(text, word) == promwork::scalar::hexWord8(text, referenceWord));
+    check(word == referenceWord);
+  }
+  return 0;
+}
