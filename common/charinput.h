@@ -12,7 +12,7 @@ namespace tf {
 
 /// White space of the C locale: blank, tab, line feed, vertical tab, form
 /// feed, carriage return. EOF and every other character are no blank.
-constexpr bool isBlank(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+constexpr bool isBlank(int c) { return static_cast<unsigned>(c) <= ' ' && (0x100003E00ull >> c & 1) != 0; }
 
 /// `line` after `lines` more line feeds; a line number stays at its largest
 /// value past 2^31 lines.

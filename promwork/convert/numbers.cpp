@@ -103,6 +103,37 @@ bool wordKernelsActive() {
 // The value of a plain token, digit by digit; add() refuses a non-digit.
 // More digits than a token may hold only wrap the value of a token that is
 // refused for its length.
+// decimalRun16 and hexWord8, here to be inlined into the token loop.
+inline std::size_t decimalRun(const char* text, std::uint64_t& value) {
+  std::uint64_t digits = 0;
+  const unsigned first = leadingDigits(loadChars(text), digits);
+  if (first < 8) {
+    value = first == 0 ? 0 : digitsValue(digits, first);
+    return first;
+  }
+  value = digitsValue(digits, 8);
+  const unsigned second = leadingDigits(loadChars(text + 8), digits);
+  if (second > 0) value = value * kPowersOf10[second] + digitsValue(digits, second);
+  return 8 + second;
+}
+
+inline bool hexWord(const char* text, std::uint32_t& word) {
+  const std::uint64_t chars = loadChars(text);
+  const std::uint64_t low7 = chars & (kBytes * 0x7F);
+  const std::uint64_t letters = lanesWithin(low7 | (kBytes * 0x20), 'a', 'f');  // either case
+  const std::uint64_t valid = (lanesWithin(low7, '0', '9') | letters) & ~chars;
+  if (valid != kHighBits) return false;
+  // Nibble values, the first digit's in the low lane, then pairs of them
+  // into bytes, in lanes 0, 2, 4 and 6, then those bytes side by side.
+  std::uint64_t v = (chars & (kBytes * 0x0F)) + (letters >> 7) * 9;
+  v = ((v << 4) | (v >> 8)) & 0x00FF00FF00FF00FFu;
+  v = (v | (v >> 8)) & 0x0000FFFF0000FFFFu;
+  v = (v | (v >> 16)) & 0xFFFFFFFFu;
+  // The first digits are the most significant.
+  word = static_cast<std::uint32_t>((v & 0xFF) << 24 | (v & 0xFF00) << 8 | (v >> 8 & 0xFF00) | v >> 24);
+  return true;
+}
+
 // run() reads a token's digits a word at a time from kRunBytes readable
 // characters: false when the token needs reading digit by digit, else its
 // length (what add() would take) and value. A length the token may not
@@ -117,7 +148,7 @@ struct DecimalDigits {
     return true;
   }
   bool run(const char* text, std::size_t& length) {
-    length = promwork::decimalRun16(text, value);
+    length = decimalRun(text, value);
     return length < 16;
   }
 };
@@ -132,7 +163,7 @@ struct HexDigits {
     return true;
   }
   bool run(const char* text, std::size_t& length) {
-    length = promwork::hexWord8(text, value) ? 8 : 0;  // the only length a hex token may have
+    length = hexWord(text, value) ? 8 : 0;  // the only length a hex token may have
     return true;
   }
 };
@@ -166,6 +197,10 @@ std::size_t takePlainTokens(tf::Channel& input, std::size_t maxTokens, std::size
   const bool wordAtATime = wordKernelsActive();
   std::size_t taken = 0;
   while (taken < maxTokens) {
+    while (k < avail && tf::isBlank(p[k])) {
+      if (p[k] == '\n') ++lines;
+      ++k;
+    }
     if (!atEnd && avail - k <= maxLength + 1) {  // the next token may run past the window
       endWindow();
       scan = tf::beginScan(input, kWindow);
@@ -173,12 +208,8 @@ std::size_t takePlainTokens(tf::Channel& input, std::size_t maxTokens, std::size
       avail = scan.size;
       atEnd = avail < kWindow;
       k = 0;
+      continue;
     }
-    while (k < avail && tf::isBlank(p[k])) {
-      if (p[k] == '\n') ++lines;
-      ++k;
-    }
-    if (!atEnd && avail - k <= maxLength + 1) continue;
     if (k == avail) break;
     std::size_t start = k;
     std::size_t length = 0;
@@ -268,35 +299,9 @@ void openInput(tf::Channel& input) { input.attach(tf::openChannel(input.path, "r
 
 }  // namespace
 
-std::size_t decimalRun16(const char* text, std::uint64_t& value) {
-  std::uint64_t digits = 0;
-  const unsigned first = leadingDigits(loadChars(text), digits);
-  if (first < 8) {
-    value = first == 0 ? 0 : digitsValue(digits, first);
-    return first;
-  }
-  value = digitsValue(digits, 8);
-  const unsigned second = leadingDigits(loadChars(text + 8), digits);
-  if (second > 0) value = value * kPowersOf10[second] + digitsValue(digits, second);
-  return 8 + second;
-}
+std::size_t decimalRun16(const char* text, std::uint64_t& value) { return decimalRun(text, value); }
 
-bool hexWord8(const char* text, std::uint32_t& word) {
-  const std::uint64_t chars = loadChars(text);
-  const std::uint64_t low7 = chars & (kBytes * 0x7F);
-  const std::uint64_t letters = lanesWithin(low7 | (kBytes * 0x20), 'a', 'f');  // either case
-  const std::uint64_t valid = (lanesWithin(low7, '0', '9') | letters) & ~chars;
-  if (valid != kHighBits) return false;
-  // Nibble values, the first digit's in the low lane, then pairs of them
-  // into bytes, in lanes 0, 2, 4 and 6, then those bytes side by side.
-  std::uint64_t v = (chars & (kBytes * 0x0F)) + (letters >> 7) * 9;
-  v = ((v << 4) | (v >> 8)) & 0x00FF00FF00FF00FFu;
-  v = (v | (v >> 8)) & 0x0000FFFF0000FFFFu;
-  v = (v | (v >> 16)) & 0xFFFFFFFFu;
-  // The first digits are the most significant.
-  word = static_cast<std::uint32_t>((v & 0xFF) << 24 | (v & 0xFF00) << 8 | (v >> 8 & 0xFF00) | v >> 24);
-  return true;
-}
+bool hexWord8(const char* text, std::uint32_t& word) { return hexWord(text, word); }
 
 namespace scalar {
 
