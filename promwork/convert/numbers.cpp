@@ -282,6 +282,9 @@ std::uint32_t decimalWord(tf::Channel& input) {
   return 0u - digitsValue(input.token(), 0x80000000u);
 }
 
+// The longest line of a word: a minus, ten digits and the line end.
+constexpr std::size_t kWordLineMax = 12;
+
 char* putWordLine(char* out, std::uint32_t word, int numberFormat) {
   if (numberFormat == 0) {
     out = putHex8(out, word);
@@ -367,19 +370,33 @@ void convMcs2Long(tf::Channel* input, tf::Channel& output, int numberFormat) {
     const std::uint8_t* data = nullptr;
     while (std::int32_t count = getMcsBytes(*input, data)) {
       addByteCount(bytes, count, *input);
-      for (std::int32_t i = 0; i < count; ++i) {
-        if (held == 4) {
-          text.commit(putWordLine(text.reserve(16), word, numberFormat));
-          ++words;
-          word = 0;
-          held = 0;
-        }
-        word |= static_cast<std::uint32_t>(data[i]) << (8 * held);
-        ++held;
+      // At most one line per four bytes and one for the word held before.
+      char* out = text.reserve((static_cast<std::size_t>(count) / 4 + 1) * kWordLineMax);
+      std::int32_t i = 0;
+      if (held == 4) {
+        out = putWordLine(out, word, numberFormat);
+        ++words;
+        word = 0;
+        held = 0;
       }
+      for (; held < 4 && i < count; ++i, ++held) word |= static_cast<std::uint32_t>(data[i]) << (8 * held);
+      for (; count - i >= 4; i += 4) {  // held is 4: whole words, each behind the one before
+        out = putWordLine(out, word, numberFormat);
+        ++words;
+        word = static_cast<std::uint32_t>(data[i]) | static_cast<std::uint32_t>(data[i + 1]) << 8 |
+               static_cast<std::uint32_t>(data[i + 2]) << 16 | static_cast<std::uint32_t>(data[i + 3]) << 24;
+      }
+      if (i < count) {  // held is 4, and one to three bytes begin the next word
+        out = putWordLine(out, word, numberFormat);
+        ++words;
+        word = 0;
+        held = 0;
+        for (; i < count; ++i, ++held) word |= static_cast<std::uint32_t>(data[i]) << (8 * held);
+      }
+      text.commit(out);
     }
     if (held > 0) {
-      text.commit(putWordLine(text.reserve(16), word, numberFormat));
+      text.commit(putWordLine(text.reserve(kWordLineMax), word, numberFormat));
       ++words;
     }
   }

@@ -1,5 +1,6 @@
 #include "promwork/convert/text_out.h"
 
+#include <bit>
 #include <cstring>
 #include <limits>
 
@@ -19,23 +20,23 @@ constexpr char kDigitPairs[] =
 }  // namespace
 
 char* putDecimal(char* out, std::uint32_t value) {
-  char digits[10];
-  char* p = digits + sizeof digits;
-  while (value >= 100) {
-    unsigned pair = value % 100;
-    value /= 100;
-    p -= 2;
-    std::memcpy(p, kDigitPairs + 2 * pair, 2);
-  }
-  if (value >= 10) {
-    p -= 2;
-    std::memcpy(p, kDigitPairs + 2 * value, 2);
-  } else {
-    *--p = static_cast<char>('0' + value);
-  }
-  std::size_t n = static_cast<std::size_t>(digits + sizeof digits - p);
-  std::memcpy(out, p, n);
-  return out + n;
+  // All ten digits, zeros in front, two at a time from independent parts
+  // of the value; then the significant ones, copied as ten characters.
+  static constexpr std::uint32_t kPowers[] = {1,      10,      100,      1000,      10000,
+                                              100000, 1000000, 10000000, 100000000, 1000000000};
+  char text[20] = {};
+  const std::uint32_t low = value % 100000000;
+  const std::uint32_t upper = low / 10000;
+  const std::uint32_t lower = low % 10000;
+  std::memcpy(text, kDigitPairs + 2 * (value / 100000000), 2);
+  std::memcpy(text + 2, kDigitPairs + 2 * (upper / 100), 2);
+  std::memcpy(text + 4, kDigitPairs + 2 * (upper % 100), 2);
+  std::memcpy(text + 6, kDigitPairs + 2 * (lower / 100), 2);
+  std::memcpy(text + 8, kDigitPairs + 2 * (lower % 100), 2);
+  const unsigned guess = static_cast<unsigned>(std::bit_width(value | 1u) * 1233) >> 12;  // about log10
+  const unsigned digits = guess + 1 - ((value | 1u) < kPowers[guess] ? 1 : 0);            // one for 0
+  std::memcpy(out, text + 10 - digits, 10);
+  return out + digits;
 }
 
 void addByteCount(std::int32_t& count, std::int32_t n, tf::Channel& input) {

@@ -12,11 +12,15 @@ namespace promwork {
 
 /// Eight upper-case hexadecimal digits of a 32-bit value.
 inline char* putHex8(char* out, std::uint32_t value) {
-  for (int shift = 28; shift >= 0; shift -= 4) *out++ = tf::kUpperHex[(value >> shift) & 0xF];
-  return out;
+  out = tf::putHexPair(out, value >> 24);
+  out = tf::putHexPair(out, value >> 16);
+  out = tf::putHexPair(out, value >> 8);
+  return tf::putHexPair(out, value);
 }
 
 /// The decimal digits of a value, most significant first, no padding.
+/// Writes ten characters at `out` whatever the value; returns the end of
+/// its digits.
 char* putDecimal(char* out, std::uint32_t value);
 
 /// Adds `n` to a count of input bytes kept in signed 32-bit arithmetic;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -430,6 +431,25 @@ TEST(DigitKernels, MatchTheirReferenceForms) {
   std::uint64_t value = 0;
   EXPECT_EQ(promwork::decimalRun16("4294967295 42949", value), 10u);
   EXPECT_EQ(value, 4294967295u);
+}
+
+TEST(NumberText, DecimalAndHexDigitsOfEdgeValues) {
+  std::vector<std::uint32_t> values = {0,         1,          9,          10,         99,         100,
+                                       999,       1000,       9999,       10000,      99999,      100000,
+                                       999999,    1000000,    9999999,    10000000,   99999999,   100000000,
+                                       999999999, 1000000000, 0x7FFFFFFF, 0x80000000, 4294967295u};
+  std::mt19937 random(3);
+  for (int i = 0; i < 2000; ++i) values.push_back(static_cast<std::uint32_t>(random()) >> (random() % 32));
+  for (std::uint32_t value : values) {
+    char text[24];
+    std::memset(text, '#', sizeof text);
+    char* end = promwork::putDecimal(text, value);
+    EXPECT_EQ(std::string(text, end), std::to_string(value));
+    end = promwork::putHex8(text, value);
+    char expected[16];
+    std::snprintf(expected, sizeof expected, "%08X", static_cast<unsigned>(value));
+    EXPECT_EQ(std::string(text, end), expected);
+  }
 }
 
 TEST(ByteCounter, RefusesToWrap) {
