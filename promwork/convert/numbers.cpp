@@ -100,9 +100,6 @@ bool wordKernelsActive() {
 #endif
 }
 
-// The value of a plain token, digit by digit; add() refuses a non-digit.
-// More digits than a token may hold only wrap the value of a token that is
-// refused for its length.
 // decimalRun16 and hexWord8, here to be inlined into the token loop.
 inline std::size_t decimalRun(const char* text, std::uint64_t& value) {
   std::uint64_t digits = 0;
@@ -134,6 +131,10 @@ inline bool hexWord(const char* text, std::uint32_t& word) {
   return true;
 }
 
+// The value of a plain token, digit by digit; add() refuses a non-digit.
+// More digits than a token may hold only wrap the value of a token that is
+// refused for its length.
+//
 // run() reads a token's digits a word at a time from kRunBytes readable
 // characters: false when the token needs reading digit by digit, else its
 // length (what add() would take) and value. A length the token may not
