@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/hex_text.h"
+
 #if defined(__SSE2__) && !defined(PROMTOOLS_PORTABLE)
 #define TF_SSE2_KERNELS 1
 #include <emmintrin.h>
@@ -13,14 +15,6 @@
 namespace tf {
 
 namespace {
-
-// The value of a hex digit, or -1.
-constexpr int digitValue(unsigned char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
 
 // The number of 1 bits of each byte value.
 struct BitCounts {
@@ -38,8 +32,8 @@ namespace scalar {
 
 std::size_t decodeHexPairs(const char* text, std::size_t pairs, std::uint8_t* out) {
   for (std::size_t i = 0; i < pairs; ++i) {
-    const int high = digitValue(static_cast<unsigned char>(text[2 * i]));
-    const int low = digitValue(static_cast<unsigned char>(text[2 * i + 1]));
+    const int high = hexValue(static_cast<unsigned char>(text[2 * i]));
+    const int low = hexValue(static_cast<unsigned char>(text[2 * i + 1]));
     if (high < 0 || low < 0) return i;
     out[i] = static_cast<std::uint8_t>(high << 4 | low);
   }
@@ -47,11 +41,8 @@ std::size_t decodeHexPairs(const char* text, std::size_t pairs, std::uint8_t* ou
 }
 
 void encodeHexPairs(const std::uint8_t* bytes, std::size_t n, char* out, bool upper) {
-  const char* digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
-  for (std::size_t i = 0; i < n; ++i) {
-    out[2 * i] = digits[bytes[i] >> 4];
-    out[2 * i + 1] = digits[bytes[i] & 0xF];
-  }
+  const char* pairs = upper ? kHexPairs.text : kLowerHexPairs.text;
+  for (std::size_t i = 0; i < n; ++i) std::memcpy(out + 2 * i, pairs + 2 * bytes[i], 2);
 }
 
 std::uint64_t byteSum(const std::uint8_t* bytes, std::size_t n) {
@@ -74,7 +65,7 @@ std::size_t countNewlines(const char* text, std::size_t n) {
 
 std::size_t findNonHex(const char* text, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i)
-    if (digitValue(static_cast<unsigned char>(text[i])) < 0) return i;
+    if (hexValue(static_cast<unsigned char>(text[i])) < 0) return i;
   return n;
 }
 
