@@ -9,6 +9,7 @@
 #include "common/format.h"
 #include "common/hex_text.h"
 #include "common/messages.h"
+#include "common/text_kernels.h"
 
 namespace cfgpeek {
 
@@ -33,9 +34,15 @@ class HexForm {
 
   void put(const unsigned char* bytes, std::size_t n, std::uint64_t index) {
     char* o = out_.reserve(kPieceText);
-    for (std::size_t k = 0; k < n; ++k, ++index) {
+    while (n > 0) {
+      // The bytes up to the end of the line, encoded in one go.
       if ((index & 31) == 0 && index != 0) *o++ = '\n';
-      o = putHex(o, bytes[k]);
+      const std::size_t take = std::min<std::size_t>(n, 32 - (index & 31));
+      tf::encodeHexPairs(bytes, take, o, true);
+      o += 2 * take;
+      bytes += take;
+      n -= take;
+      index += take;
     }
     out_.commit(o);
   }
@@ -58,6 +65,18 @@ class CoeForm {
 
   void put(const unsigned char* bytes, std::size_t n, std::uint64_t index) {
     char* o = out_.reserve(kPieceText);
+    for (; n >= 16 && (index & 15) == 0; n -= 16, bytes += 16, index += 16) {
+      // A whole line: eight words.
+      char digits[32];
+      tf::encodeHexPairs(bytes, 16, digits, true);
+      if (index != 0) *o++ = ',';
+      *o++ = '\n';
+      for (int word = 0; word < 8; ++word) {
+        if (word > 0) *o++ = ',';
+        std::memcpy(o, digits + 4 * word, 4);
+        o += 4;
+      }
+    }
     for (std::size_t k = 0; k < n; ++k, ++index) {
       if ((index & 1) == 0) {
         if (index != 0) *o++ = ',';
@@ -131,11 +150,14 @@ class DumpForm {
 
   // The hex columns (blanks past n), a blank and the character column of n bytes.
   static char* formatBody(char* o, const unsigned char* bytes, std::size_t n) {
+    char digits[2 * kLineBytes];
+    tf::encodeHexPairs(bytes, n, digits, true);
     for (std::size_t j = 0; j < kLineBytes; ++j) {
       if (j == 8) *o++ = ' ';
       *o++ = ' ';
       if (j < n) {
-        o = putHex(o, bytes[j]);
+        std::memcpy(o, digits + 2 * j, 2);
+        o += 2;
       } else {
         *o++ = ' ';
         *o++ = ' ';

@@ -8,6 +8,7 @@
 #include "common/format.h"
 #include "common/hex_text.h"
 #include "common/messages.h"
+#include "common/text_kernels.h"
 #include "promwork/convert/ring_buffer.h"
 #include "promwork/mcs/bytestream.h"
 #include "promwork/mcs/writer.h"
@@ -33,13 +34,7 @@ std::int32_t decodeBuffered(tf::Channel& channel, std::uint8_t* out, std::int32_
   while (n < wanted && i + 1 < avail) {
     // The usual case: digits in pairs.
     std::size_t run = std::min(static_cast<std::size_t>(wanted - n), (avail - i) / 2);
-    std::size_t k = 0;
-    for (; k < run; ++k) {
-      int high = hexValue(static_cast<unsigned char>(p[i + 2 * k]));
-      int low = hexValue(static_cast<unsigned char>(p[i + 2 * k + 1]));
-      if ((high | low) < 0) break;
-      out[n + static_cast<std::int32_t>(k)] = static_cast<std::uint8_t>(high << 4 | low);
-    }
+    const std::size_t k = tf::decodeHexPairs(p + i, run, out + n);
     n += static_cast<std::int32_t>(k);
     i += 2 * k;
     if (k == run) continue;
