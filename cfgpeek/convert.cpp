@@ -104,10 +104,15 @@ class DumpForm {
     char* o = out_.reserve(kPieceText);
     while (n > 0) {
       if (count_ == 0 && n >= kLineBytes) {
-        o = formatLine(o, bytes, kLineBytes, index);
-        bytes += kLineBytes;
-        n -= kLineBytes;
-        index += kLineBytes;
+        // Whole lines, their digits encoded in one go.
+        const std::size_t lines = std::min(n, kPiece) / kLineBytes;
+        tf::encodeHexPairs(bytes, lines * kLineBytes, digits_, true);
+        for (std::size_t line = 0; line < lines; ++line)
+          o = formatLine(o, bytes + line * kLineBytes, digits_ + 2 * kLineBytes * line, kLineBytes,
+                         index + line * kLineBytes);
+        bytes += lines * kLineBytes;
+        n -= lines * kLineBytes;
+        index += lines * kLineBytes;
         continue;
       }
       if (count_ == 0) lineOffset_ = index;
@@ -127,31 +132,37 @@ class DumpForm {
 
   void finish(std::uint64_t total) {
     char* o = out_.reserve(kLineText);
-    if (total == 0) o = formatBody(o, line_, 0);  // an empty input: only the padding
+    if (total == 0) o = formatBody(o, line_, nullptr, 0);  // an empty input: only the padding
     else if (count_ > 0) o = formatLine(o, line_, count_, lineOffset_);
     out_.commit(o);
   }
 
  private:
   static char* formatLine(char* o, const unsigned char* bytes, std::size_t n, std::uint64_t offset) {
+    char digits[2 * kLineBytes];
+    tf::encodeHexPairs(bytes, n, digits, true);
+    return formatLine(o, bytes, digits, n, offset);
+  }
+
+  // The same with the bytes' digits given.
+  static char* formatLine(char* o, const unsigned char* bytes, const char* digits, std::size_t n,
+                          std::uint64_t offset) {
     *o++ = '\n';
-    char digits[20];
+    char decimal[20];
     int d = 0;
     std::uint64_t v = offset;
     do {
-      digits[d++] = static_cast<char>('0' + v % 10);
+      decimal[d++] = static_cast<char>('0' + v % 10);
       v /= 10;
     } while (v != 0);
     for (int pad = 10 - d; pad > 0; --pad) *o++ = ' ';
-    while (d > 0) *o++ = digits[--d];
+    while (d > 0) *o++ = decimal[--d];
     *o++ = offset % 512 == 0 ? '#' : '.';
-    return formatBody(o, bytes, n);
+    return formatBody(o, bytes, digits, n);
   }
 
   // The hex columns (blanks past n), a blank and the character column of n bytes.
-  static char* formatBody(char* o, const unsigned char* bytes, std::size_t n) {
-    char digits[2 * kLineBytes];
-    tf::encodeHexPairs(bytes, n, digits, true);
+  static char* formatBody(char* o, const unsigned char* bytes, const char* digits, std::size_t n) {
     for (std::size_t j = 0; j < kLineBytes; ++j) {
       if (j == 8) *o++ = ' ';
       *o++ = ' ';
@@ -172,6 +183,7 @@ class DumpForm {
   }
 
   tf::BlockWriter& out_;
+  char digits_[2 * kPiece];
   unsigned char line_[kLineBytes] = {};
   std::size_t count_ = 0;
   std::uint64_t lineOffset_ = 0;

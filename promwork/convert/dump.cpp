@@ -102,10 +102,14 @@ class AsciiDump {
   void put(const std::uint8_t* bytes, std::size_t n) {
     while (n > 0) {
       if (b_ == 16) closeLine();
-      if (b_ == 0 && n > 16) {  // a whole line closed by the byte after it
-        putClosedLine(bytes);
-        bytes += 16;
-        n -= 16;
+      if (b_ == 0 && n > 16) {
+        // Whole lines closed by the byte after them, their digits encoded
+        // in one go.
+        const std::size_t lines = std::min((n - 1) / 16, kRunLines);
+        tf::encodeHexPairs(bytes, 16 * lines, digits_, false);
+        for (std::size_t line = 0; line < lines; ++line) putClosedLine(bytes + 16 * line, digits_ + 32 * line);
+        bytes += 16 * lines;
+        n -= 16 * lines;
         continue;
       }
       if (b_ == 0 && n == 16) {  // a whole line
@@ -171,9 +175,7 @@ class AsciiDump {
 
   // The 16 bytes of a line that starts with the first of them, and its
   // close.
-  void putClosedLine(const std::uint8_t* bytes) {
-    char digits[32];
-    tf::encodeHexPairs(bytes, 16, digits, false);
+  void putClosedLine(const std::uint8_t* bytes, const char* digits) {
     char* p = out_.reserve(96);
     std::memcpy(p, "\n[", 2);
     p = putHex8(p + 2, static_cast<std::uint32_t>(j_));
@@ -207,7 +209,10 @@ class AsciiDump {
     columnLength_ = 0;
   }
 
+  static constexpr std::size_t kRunLines = 256;  // lines encoded at a time
+
   tf::BlockWriter out_;
+  char digits_[32 * kRunLines];
   const std::int32_t readCount_;
   const std::int32_t readStart_;
   std::int32_t j_ = 0;  // index of the next byte of the input

@@ -17,9 +17,9 @@ std::size_t formatRecordLine(char* out, std::uint8_t count, std::uint16_t offset
                                   type};
   char* p = out;
   *p++ = ':';
-  tf::encodeHexPairs(header, 4, p, true);
-  tf::encodeHexPairs(data, count, p + 8, true);
-  p += 8 + 2 * static_cast<std::size_t>(count);
+  for (std::uint8_t byte : header) p = tf::putHexPair(p, byte);
+  tf::encodeHexPairs(data, count, p, true);
+  p += 2 * static_cast<std::size_t>(count);
   if (checksum < 0) {
     // The data's sum modulo 256 stands in for the data: the checksum only
     // depends on that.
