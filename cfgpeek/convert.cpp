@@ -9,6 +9,7 @@
 #include "common/format.h"
 #include "common/hex_text.h"
 #include "common/messages.h"
+#include "common/text_kernels.h"
 
 namespace cfgpeek {
 
@@ -33,9 +34,15 @@ class HexForm {
 
   void put(const unsigned char* bytes, std::size_t n, std::uint64_t index) {
     char* o = out_.reserve(kPieceText);
-    for (std::size_t k = 0; k < n; ++k, ++index) {
+    while (n > 0) {
+      // The bytes up to the end of the line, encoded in one go.
       if ((index & 31) == 0 && index != 0) *o++ = '\n';
-      o = putHex(o, bytes[k]);
+      const std::size_t take = std::min<std::size_t>(n, 32 - (index & 31));
+      tf::encodeHexPairs(bytes, take, o, true);
+      o += 2 * take;
+      bytes += take;
+      n -= take;
+      index += take;
     }
     out_.commit(o);
   }
@@ -58,6 +65,18 @@ class CoeForm {
 
   void put(const unsigned char* bytes, std::size_t n, std::uint64_t index) {
     char* o = out_.reserve(kPieceText);
+    for (; n >= 16 && (index & 15) == 0; n -= 16, bytes += 16, index += 16) {
+      // A whole line: eight words.
+      char digits[32];
+      tf::encodeHexPairs(bytes, 16, digits, true);
+      if (index != 0) *o++ = ',';
+      *o++ = '\n';
+      for (int word = 0; word < 8; ++word) {
+        if (word > 0) *o++ = ',';
+        std::memcpy(o, digits + 4 * word, 4);
+        o += 4;
+      }
+    }
     for (std::size_t k = 0; k < n; ++k, ++index) {
       if ((index & 1) == 0) {
         if (index != 0) *o++ = ',';
@@ -85,10 +104,15 @@ class DumpForm {
     char* o = out_.reserve(kPieceText);
     while (n > 0) {
       if (count_ == 0 && n >= kLineBytes) {
-        o = formatLine(o, bytes, kLineBytes, index);
-        bytes += kLineBytes;
-        n -= kLineBytes;
-        index += kLineBytes;
+        // Whole lines, their digits encoded in one go.
+        const std::size_t lines = std::min(n, kPiece) / kLineBytes;
+        tf::encodeHexPairs(bytes, lines * kLineBytes, digits_, true);
+        for (std::size_t line = 0; line < lines; ++line)
+          o = formatLine(o, bytes + line * kLineBytes, digits_ + 2 * kLineBytes * line, kLineBytes,
+                         index + line * kLineBytes);
+        bytes += lines * kLineBytes;
+        n -= lines * kLineBytes;
+        index += lines * kLineBytes;
         continue;
       }
       if (count_ == 0) lineOffset_ = index;
@@ -108,34 +132,43 @@ class DumpForm {
 
   void finish(std::uint64_t total) {
     char* o = out_.reserve(kLineText);
-    if (total == 0) o = formatBody(o, line_, 0);  // an empty input: only the padding
+    if (total == 0) o = formatBody(o, line_, nullptr, 0);  // an empty input: only the padding
     else if (count_ > 0) o = formatLine(o, line_, count_, lineOffset_);
     out_.commit(o);
   }
 
  private:
   static char* formatLine(char* o, const unsigned char* bytes, std::size_t n, std::uint64_t offset) {
+    char digits[2 * kLineBytes];
+    tf::encodeHexPairs(bytes, n, digits, true);
+    return formatLine(o, bytes, digits, n, offset);
+  }
+
+  // The same with the bytes' digits given.
+  static char* formatLine(char* o, const unsigned char* bytes, const char* digits, std::size_t n,
+                          std::uint64_t offset) {
     *o++ = '\n';
-    char digits[20];
+    char decimal[20];
     int d = 0;
     std::uint64_t v = offset;
     do {
-      digits[d++] = static_cast<char>('0' + v % 10);
+      decimal[d++] = static_cast<char>('0' + v % 10);
       v /= 10;
     } while (v != 0);
     for (int pad = 10 - d; pad > 0; --pad) *o++ = ' ';
-    while (d > 0) *o++ = digits[--d];
+    while (d > 0) *o++ = decimal[--d];
     *o++ = offset % 512 == 0 ? '#' : '.';
-    return formatBody(o, bytes, n);
+    return formatBody(o, bytes, digits, n);
   }
 
   // The hex columns (blanks past n), a blank and the character column of n bytes.
-  static char* formatBody(char* o, const unsigned char* bytes, std::size_t n) {
+  static char* formatBody(char* o, const unsigned char* bytes, const char* digits, std::size_t n) {
     for (std::size_t j = 0; j < kLineBytes; ++j) {
       if (j == 8) *o++ = ' ';
       *o++ = ' ';
       if (j < n) {
-        o = putHex(o, bytes[j]);
+        std::memcpy(o, digits + 2 * j, 2);
+        o += 2;
       } else {
         *o++ = ' ';
         *o++ = ' ';
@@ -150,6 +183,7 @@ class DumpForm {
   }
 
   tf::BlockWriter& out_;
+  char digits_[2 * kPiece];
   unsigned char line_[kLineBytes] = {};
   std::size_t count_ = 0;
   std::uint64_t lineOffset_ = 0;

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/hex_text.h"
+
 #if defined(__SSE2__) && !defined(PROMTOOLS_PORTABLE)
 #define TF_SSE2_KERNELS 1
 #include <emmintrin.h>
@@ -13,14 +15,6 @@
 namespace tf {
 
 namespace {
-
-// The value of a hex digit, or -1.
-constexpr int digitValue(unsigned char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
 
 // The number of 1 bits of each byte value.
 struct BitCounts {
@@ -34,47 +28,52 @@ constexpr BitCounts kBitCounts{};
 
 }  // namespace
 
+// The dispatchers below jump to one form or the other; keeping the forms out
+// of line keeps the dispatchers a test and a jump for short calls.
+#if defined(__GNUC__)
+#define TF_OUT_OF_LINE [[gnu::noinline]]
+#else
+#define TF_OUT_OF_LINE
+#endif
+
 namespace scalar {
 
-std::size_t decodeHexPairs(const char* text, std::size_t pairs, std::uint8_t* out) {
+TF_OUT_OF_LINE std::size_t decodeHexPairs(const char* text, std::size_t pairs, std::uint8_t* out) {
   for (std::size_t i = 0; i < pairs; ++i) {
-    const int high = digitValue(static_cast<unsigned char>(text[2 * i]));
-    const int low = digitValue(static_cast<unsigned char>(text[2 * i + 1]));
+    const int high = hexValue(static_cast<unsigned char>(text[2 * i]));
+    const int low = hexValue(static_cast<unsigned char>(text[2 * i + 1]));
     if (high < 0 || low < 0) return i;
     out[i] = static_cast<std::uint8_t>(high << 4 | low);
   }
   return pairs;
 }
 
-void encodeHexPairs(const std::uint8_t* bytes, std::size_t n, char* out, bool upper) {
-  const char* digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
-  for (std::size_t i = 0; i < n; ++i) {
-    out[2 * i] = digits[bytes[i] >> 4];
-    out[2 * i + 1] = digits[bytes[i] & 0xF];
-  }
+TF_OUT_OF_LINE void encodeHexPairs(const std::uint8_t* bytes, std::size_t n, char* out, bool upper) {
+  const char* pairs = upper ? kHexPairs.text : kLowerHexPairs.text;
+  for (std::size_t i = 0; i < n; ++i) std::memcpy(out + 2 * i, pairs + 2 * bytes[i], 2);
 }
 
-std::uint64_t byteSum(const std::uint8_t* bytes, std::size_t n) {
+TF_OUT_OF_LINE std::uint64_t byteSum(const std::uint8_t* bytes, std::size_t n) {
   std::uint64_t sum = 0;
   for (std::size_t i = 0; i < n; ++i) sum += bytes[i];
   return sum;
 }
 
-std::uint64_t popcountBytes(const std::uint8_t* bytes, std::size_t n) {
+TF_OUT_OF_LINE std::uint64_t popcountBytes(const std::uint8_t* bytes, std::size_t n) {
   std::uint64_t ones = 0;
   for (std::size_t i = 0; i < n; ++i) ones += kBitCounts.ones[bytes[i]];
   return ones;
 }
 
-std::size_t countNewlines(const char* text, std::size_t n) {
+TF_OUT_OF_LINE std::size_t countNewlines(const char* text, std::size_t n) {
   std::size_t lines = 0;
   for (std::size_t i = 0; i < n; ++i) lines += text[i] == '\n';
   return lines;
 }
 
-std::size_t findNonHex(const char* text, std::size_t n) {
+TF_OUT_OF_LINE std::size_t findNonHex(const char* text, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i)
-    if (digitValue(static_cast<unsigned char>(text[i])) < 0) return i;
+    if (hexValue(static_cast<unsigned char>(text[i])) < 0) return i;
   return n;
 }
 
@@ -155,7 +154,7 @@ std::size_t decodeHexPairs(const char* text, std::size_t pairs, std::uint8_t* ou
     store(out + done, _mm_packus_epi16(joinPairs(first.values), joinPairs(second.values)));
   }
   // The partial block, or the block with the first bad pair.
-  return done + scalar::decodeHexPairs(text + 2 * done, pairs - done, out + done);
+  return done == pairs ? done : done + scalar::decodeHexPairs(text + 2 * done, pairs - done, out + done);
 }
 
 void encodeHexPairs(const std::uint8_t* bytes, std::size_t n, char* out, bool upper) {
@@ -168,14 +167,14 @@ void encodeHexPairs(const std::uint8_t* bytes, std::size_t n, char* out, bool up
     store(out + 2 * i, _mm_unpacklo_epi8(high, low));
     store(out + 2 * i + 16, _mm_unpackhi_epi8(high, low));
   }
-  scalar::encodeHexPairs(bytes + i, n - i, out + 2 * i, upper);
+  if (i < n) scalar::encodeHexPairs(bytes + i, n - i, out + 2 * i, upper);
 }
 
 std::uint64_t byteSum(const std::uint8_t* bytes, std::size_t n) {
   __m128i total = _mm_setzero_si128();
   std::size_t i = 0;
   for (; i + 16 <= n; i += 16) total = _mm_add_epi64(total, _mm_sad_epu8(load(bytes + i), _mm_setzero_si128()));
-  return sumLanes(total) + scalar::byteSum(bytes + i, n - i);
+  return sumLanes(total) + (i < n ? scalar::byteSum(bytes + i, n - i) : 0);
 }
 
 std::uint64_t popcountBytes(const std::uint8_t* bytes, std::size_t n) {

@@ -9,6 +9,7 @@
 #include "common/format.h"
 #include "common/hex_text.h"
 #include "common/messages.h"
+#include "common/text_kernels.h"
 #include "promwork/convert/hex_mcs.h"
 #include "promwork/convert/text_out.h"
 #include "promwork/mcs/bytestream.h"
@@ -101,7 +102,17 @@ class AsciiDump {
   void put(const std::uint8_t* bytes, std::size_t n) {
     while (n > 0) {
       if (b_ == 16) closeLine();
-      if (b_ == 0 && n >= 16) {  // a whole line
+      if (b_ == 0 && n > 16) {
+        // Whole lines closed by the byte after them, their digits encoded
+        // in one go.
+        const std::size_t lines = std::min((n - 1) / 16, kRunLines);
+        tf::encodeHexPairs(bytes, 16 * lines, digits_, false);
+        for (std::size_t line = 0; line < lines; ++line) putClosedLine(bytes + 16 * line, digits_ + 32 * line);
+        bytes += 16 * lines;
+        n -= 16 * lines;
+        continue;
+      }
+      if (b_ == 0 && n == 16) {  // a whole line
         putLine(bytes);
         bytes += 16;
         n -= 16;
@@ -162,6 +173,30 @@ class AsciiDump {
     j_ += 16;
   }
 
+  // The 16 bytes of a line that starts with the first of them, and its
+  // close.
+  void putClosedLine(const std::uint8_t* bytes, const char* digits) {
+    char* p = out_.reserve(96);
+    std::memcpy(p, "\n[", 2);
+    p = putHex8(p + 2, static_cast<std::uint32_t>(j_));
+    std::memcpy(p, "h]: ", 4);
+    p += 4;
+    for (int group = 0; group < 4; ++group) {
+      if (group > 0) *p++ = ' ';
+      std::memcpy(p, digits + 8 * group, 8);
+      p += 8;
+    }
+    std::memcpy(p, " |=> [  ", 8);
+    p += 8;
+    for (int group = 0; group < 4; ++group) {
+      if (group > 0) *p++ = ' ';
+      for (int i = 0; i < 4; ++i) *p++ = tf::kShownChar[bytes[4 * group + i]];
+    }
+    std::memcpy(p, "  ]", 3);
+    out_.commit(p + 3);
+    j_ += 16;
+  }
+
   void closeLine() {
     char* p = out_.reserve(40);
     std::memcpy(p, " |=> [  ", 8);
@@ -174,7 +209,10 @@ class AsciiDump {
     columnLength_ = 0;
   }
 
+  static constexpr std::size_t kRunLines = 256;  // lines encoded at a time
+
   tf::BlockWriter out_;
+  char digits_[32 * kRunLines];
   const std::int32_t readCount_;
   const std::int32_t readStart_;
   std::int32_t j_ = 0;  // index of the next byte of the input

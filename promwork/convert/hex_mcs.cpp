@@ -8,6 +8,7 @@
 #include "common/format.h"
 #include "common/hex_text.h"
 #include "common/messages.h"
+#include "common/text_kernels.h"
 #include "promwork/convert/ring_buffer.h"
 #include "promwork/mcs/bytestream.h"
 #include "promwork/mcs/writer.h"
@@ -33,13 +34,7 @@ std::int32_t decodeBuffered(tf::Channel& channel, std::uint8_t* out, std::int32_
   while (n < wanted && i + 1 < avail) {
     // The usual case: digits in pairs.
     std::size_t run = std::min(static_cast<std::size_t>(wanted - n), (avail - i) / 2);
-    std::size_t k = 0;
-    for (; k < run; ++k) {
-      int high = hexValue(static_cast<unsigned char>(p[i + 2 * k]));
-      int low = hexValue(static_cast<unsigned char>(p[i + 2 * k + 1]));
-      if ((high | low) < 0) break;
-      out[n + static_cast<std::int32_t>(k)] = static_cast<std::uint8_t>(high << 4 | low);
-    }
+    const std::size_t k = tf::decodeHexPairs(p + i, run, out + n);
     n += static_cast<std::int32_t>(k);
     i += 2 * k;
     if (k == run) continue;
@@ -157,6 +152,37 @@ void reformatHex(tf::Channel* input, tf::Channel& output) {
   // Each line starts with its line break.
   tf::BlockWriter text(output);
   long n = 0;
+  // The text straight from the channel's buffer: runs of digits are
+  // upper-cased by decoding and encoding them, a line at most at a time.
+  for (;;) {
+    const tf::ScanWindow scan = tf::beginScan(*input, 4096);
+    if (scan.size == 0) break;
+    for (std::size_t i = 0; i < scan.size;) {
+      const char c = scan.bytes[i];
+      if (tf::isBlank(static_cast<unsigned char>(c))) {
+        ++i;
+        continue;
+      }
+      const std::size_t column = static_cast<std::size_t>(n % static_cast<long>(kReformatLine));
+      char* p = text.reserve(kReformatLine + 1);
+      if (column == 0) *p++ = '\n';
+      const std::size_t digits = tf::findNonHex(scan.bytes + i, std::min(scan.size - i, kReformatLine - column));
+      if (digits >= 2) {
+        std::uint8_t bytes[kReformatLine / 2];
+        const std::size_t pairs = tf::decodeHexPairs(scan.bytes + i, digits / 2, bytes);
+        tf::encodeHexPairs(bytes, pairs, p, true);
+        p += 2 * pairs;
+        i += 2 * pairs;
+        n += 2 * static_cast<long>(pairs);
+      } else {
+        *p++ = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+        ++i;
+        ++n;
+      }
+      text.commit(p);
+    }
+    tf::endScan(*input, scan.size);
+  }
   while (!input->eof()) {
     // Every non-blank character counts, a byte 0xFF as much as any other.
     int c = tf::readFileChar(*input, 1);

@@ -1,5 +1,6 @@
 #include "promwork/convert/random.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 
@@ -13,6 +14,7 @@ namespace promwork {
 namespace {
 
 constexpr std::int32_t kReseedPeriod = 32767;
+constexpr std::int32_t kDrawBlock = 4096;
 
 // The generator: a 32-bit state stepped as state * 214013 + 2531011, each
 // draw yielding bits 16 to 30 of the new state.
@@ -44,7 +46,8 @@ void genRandomMcs(tf::Channel* input, tf::Channel& output, std::int32_t kbits) {
                              static_cast<long>(kbits)),
                tf::kBlankAround, tf::To::Both);
   McsWriter writer(output);
-  for (std::int32_t i = 0; i < bytes; ++i) {
+  std::uint8_t drawn[kDrawBlock];
+  for (std::int32_t i = 0; i < bytes;) {
     if (i % kReseedPeriod == 0) {
       // Each seed is the next character of the input as it comes, white
       // space included; past its end the seeds count up.
@@ -56,7 +59,11 @@ void genRandomMcs(tf::Channel* input, tf::Channel& output, std::int32_t kbits) {
       }
       generator.seed(seed);
     }
-    writer.put(static_cast<std::uint8_t>(generator.draw()));
+    // The draws up to the next seed, a block at a time.
+    const std::int32_t n = std::min({bytes - i, kReseedPeriod - i % kReseedPeriod, kDrawBlock});
+    for (std::int32_t k = 0; k < n; ++k) drawn[k] = static_cast<std::uint8_t>(generator.draw());
+    writer.put(std::span<const std::uint8_t>(drawn, static_cast<std::size_t>(n)));
+    i += n;
   }
   tf::closeChannel(*input);
   writer.finish();

@@ -6,6 +6,7 @@
 #include "common/charinput.h"
 #include "common/format.h"
 #include "common/messages.h"
+#include "common/text_kernels.h"
 #include "promwork/settings.h"
 
 namespace promwork {
@@ -17,8 +18,15 @@ std::size_t formatRecordLine(char* out, std::uint8_t count, std::uint16_t offset
   char* p = out;
   *p++ = ':';
   for (std::uint8_t byte : header) p = tf::putHexPair(p, byte);
-  for (unsigned i = 0; i < count; ++i) p = tf::putHexPair(p, data[i]);
-  p = tf::putHexPair(p, checksum < 0 ? recordChecksum(header, {data, count}) : static_cast<unsigned>(checksum));
+  tf::encodeHexPairs(data, count, p, true);
+  p += 2 * static_cast<std::size_t>(count);
+  if (checksum < 0) {
+    // The data's sum modulo 256 stands in for the data: the checksum only
+    // depends on that.
+    const std::uint8_t dataSum = static_cast<std::uint8_t>(tf::byteSum(data, count));
+    checksum = recordChecksum(header, {&dataSum, 1});
+  }
+  p = tf::putHexPair(p, static_cast<unsigned>(checksum));
   *p++ = '\n';
   return static_cast<std::size_t>(p - out);
 }

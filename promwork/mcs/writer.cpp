@@ -48,11 +48,10 @@ void McsWriter::putRun(std::span<const std::uint8_t> bytes) {
     if (pending_ == kDataRecordBytes) {
       writeFull();
       // Records followed by more bytes go out straight from the run.
-      while (n > static_cast<std::size_t>(kDataRecordBytes)) {
-        writeRecordAt(at);
-        at += kDataRecordBytes;
-        n -= kDataRecordBytes;
-      }
+      const std::size_t records = (n - 1) / kDataRecordBytes;
+      writeRecordsAt(at, records);
+      at += records * kDataRecordBytes;
+      n -= records * kDataRecordBytes;
     }
     std::size_t room = static_cast<std::size_t>(kDataRecordBytes - pending_);
     std::size_t k = n < room ? n : room;
@@ -108,6 +107,35 @@ void McsWriter::writeRecordAt(const std::uint8_t* data) {
   if (data != nullptr)
     writeRecordLine(*output_, kDataRecordBytes, static_cast<std::uint16_t>(byteAddr_), kDataRecord, data);
   byteAddr_ += kDataRecordBytes;
+}
+
+// Writes `records` full records of `data` like writeRecordAt, those within
+// the current page in blocks of text of many records.
+void McsWriter::writeRecordsAt(const std::uint8_t* data, std::size_t records) {
+  constexpr std::size_t kBatch = 64;
+  constexpr std::size_t kLine = 1 + 2 * (4 + kDataRecordBytes + 1) + 1;
+  char text[kBatch * kLine];
+  while (records > 0) {
+    // The records before the next page and before the last record of the
+    // address space need no address record or report.
+    const std::uint64_t limit = std::min<std::uint64_t>((std::uint64_t{upperAddr_} + 1) << 16, kLastRecordAddr);
+    const std::size_t plain =
+        byteAddr_ < limit ? std::min<std::size_t>({records, kBatch, (limit - byteAddr_) / kDataRecordBytes}) : 0;
+    if (plain == 0) {
+      writeRecordAt(data);
+      data += kDataRecordBytes;
+      --records;
+      continue;
+    }
+    char* p = text;
+    for (std::size_t k = 0; k < plain; ++k) {
+      p += formatRecordLine(p, kDataRecordBytes, static_cast<std::uint16_t>(byteAddr_), kDataRecord, data);
+      data += kDataRecordBytes;
+      byteAddr_ += kDataRecordBytes;
+    }
+    output_->write(text, static_cast<std::size_t>(p - text));
+    records -= plain;
+  }
 }
 
 void McsWriter::stepPage(bool show) {

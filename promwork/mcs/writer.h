@@ -87,6 +87,7 @@ class McsWriter {
   void putRun(std::span<const std::uint8_t> bytes);
   void writeFull();
   void writeRecordAt(const std::uint8_t* data);
+  void writeRecordsAt(const std::uint8_t* data, std::size_t records);
   void stepPage(bool show);
   void putGap(std::int64_t count, bool leaveOut);
 

@@ -280,6 +280,7 @@ TEST(ReformatHex, CopiesNonBlankCharactersSixtyFourToALine) {
       {"64 digits", digits64, "\n" + upper64 + "\n64"},
       {"65 digits", digits64 + "\n7", "\n" + upper64 + "\n7\n65"},
       {"any character", "x-- y!", "\nX--Y!\n5"},
+      {"odd runs of digits across a line end", "a" + digits64 + "bc d", "\nA" + upper64.substr(0, 63) + "\nFBCD\n68"},
       // A byte 0xFF is a character like any other: the copy goes on.
       {"byte 0xFF",
        "12\xff"

@@ -158,13 +158,29 @@ TEST(McsWriter, PageHookAndRestart) {
 }
 
 TEST(McsWriter, RefusesDataBeyondThe32BitAddressSpace) {
-  inproc::Session session(promwork::promworkProfile());
-  tf::ChannelPtr output = session.outputChannel("x.mcs");
-  promwork::McsWriter writer(*output);
-  writer.skipGap(0xFFFFFFC0);  // up to two records before the end of the address space
-  for (int i = 0; i < 64; ++i) writer.put(std::uint8_t{0xAB});
-  EXPECT_EQ(session.stopStatus([&] { writer.put(std::uint8_t{0xAB}); }), 1);
-  EXPECT_NE(session.console().find("more than 4 GiB of data do not fit the MCS file"), std::string::npos);
+  // Byte by byte, and in one run whose records go out in a block: the same
+  // records are written, ending with the one before the last, then the run
+  // stops.
+  const Bytes bytes(65, 0xAB);
+  const std::string lastWritten = mcs_text::record(0, 0xFFC0, Bytes(bytes.begin(), bytes.begin() + 32)) + "\n";
+  std::string written[2];
+  for (bool inOneRun : {false, true}) {
+    SCOPED_TRACE(inOneRun ? "in one run" : "byte by byte");
+    inproc::Session session(promwork::promworkProfile());
+    tf::ChannelPtr output = session.outputChannel("x.mcs");
+    promwork::McsWriter writer(*output);
+    writer.skipGap(0xFFFFFFC0);  // up to two records before the end of the address space
+    if (inOneRun) {
+      EXPECT_EQ(session.stopStatus([&] { writer.put(bytes); }), 1);
+    } else {
+      for (int i = 0; i < 64; ++i) writer.put(std::uint8_t{0xAB});
+      EXPECT_EQ(session.stopStatus([&] { writer.put(std::uint8_t{0xAB}); }), 1);
+    }
+    EXPECT_NE(session.console().find("more than 4 GiB of data do not fit the MCS file"), std::string::npos);
+    written[inOneRun] = session.outputText(*output);
+    EXPECT_TRUE(written[inOneRun].ends_with(":02000004FFFFFC\n" + lastWritten));
+  }
+  EXPECT_TRUE(written[0] == written[1]);
 }
 
 }  // namespace
