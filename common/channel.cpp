@@ -14,7 +14,7 @@ namespace tf {
 
 namespace {
 
-constexpr std::size_t kReadBuffer = 64 * 1024;
+constexpr std::size_t kReadBuffer = 256 * 1024;
 constexpr std::size_t kWriteBuffer = 64 * 1024;
 
 }  // namespace
@@ -73,7 +73,7 @@ int Channel::refill() {
   return EOF;
 }
 
-const char* Channel::peek(std::size_t want, std::size_t& avail) {
+const char* Channel::peekSlow(std::size_t want, std::size_t& avail) {
   if (end_ - pos_ < want) fill(want);
   avail = end_ - pos_;
   return buf_ ? buf_.get() + pos_ : "";
