@@ -38,6 +38,7 @@ int Channel::close() {
   int result = std::fclose(stream_);
   stream_ = nullptr;
   pos_ = end_ = 0;
+  buf_.reset();  // the read block goes with the file: many channels stay open only one at a time
   return failed ? EOF : result;
 }
 
