@@ -14,7 +14,7 @@ namespace tf {
 
 namespace {
 
-constexpr std::size_t kReadBuffer = 64 * 1024;
+constexpr std::size_t kReadBuffer = 256 * 1024;
 constexpr std::size_t kWriteBuffer = 64 * 1024;
 
 }  // namespace
@@ -38,6 +38,7 @@ int Channel::close() {
   int result = std::fclose(stream_);
   stream_ = nullptr;
   pos_ = end_ = 0;
+  buf_.reset();  // the read block goes with the file: many channels stay open only one at a time
   return failed ? EOF : result;
 }
 
@@ -73,7 +74,7 @@ int Channel::refill() {
   return EOF;
 }
 
-const char* Channel::peek(std::size_t want, std::size_t& avail) {
+const char* Channel::peekSlow(std::size_t want, std::size_t& avail) {
   if (end_ - pos_ < want) fill(want);
   avail = end_ - pos_;
   return buf_ ? buf_.get() + pos_ : "";

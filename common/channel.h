@@ -56,7 +56,11 @@ class Channel {
   /// Makes at least `want` unread bytes contiguous when the file still holds
   /// them; returns a pointer to the unread bytes and their number in `avail`.
   /// Never sets eof().
-  const char* peek(std::size_t want, std::size_t& avail);
+  const char* peek(std::size_t want, std::size_t& avail) {
+    if (want == 0 || end_ - pos_ < want) return peekSlow(want, avail);
+    avail = end_ - pos_;
+    return buf_.get() + pos_;
+  }
   /// Consumes `n` bytes of what peek() returned.
   void skip(std::size_t n) { pos_ += n; }
 
@@ -81,6 +85,7 @@ class Channel {
   friend void resetChannel(Channel& channel);
 
   int refill();
+  const char* peekSlow(std::size_t want, std::size_t& avail);
   bool fill(std::size_t want);
 
   ReadingState reading_;

@@ -22,6 +22,14 @@ constexpr std::size_t kWordLimit = 198;
 
 bool isWordChar(int c) { return c == '_' || std::isalnum(c); }
 
+// The short tokens of a scan compare faster in place than through memcmp.
+bool sameText(const std::string& a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < b.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
 }  // namespace
 
 bool isPunctChar(int c) { return c > 0x20 && c < 0x7F && !std::isalnum(c); }
@@ -174,7 +182,7 @@ void endScan(Channel& channel, std::size_t consumed, int lastChar, std::int64_t 
   endScan(channel, consumed, lastChar, newLines);
   Channel::ReadingState& st = CharReader::state(channel);
   st.tokenKind = kind;
-  if (kind != kWord && st.text == text && st.token == text) return;  // as after the last scan, often
+  if (kind != kWord && sameText(st.text, text) && sameText(st.token, text)) return;  // as after the last scan, often
   st.text.assign(text);
   st.token.assign(text);
   if (kind == kWord) foldCase(st.token, st.token.size(), 0);

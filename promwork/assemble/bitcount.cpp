@@ -4,6 +4,7 @@
 
 #include "common/format.h"
 #include "common/messages.h"
+#include "common/text_kernels.h"
 #include "promwork/mcs/bytestream.h"
 
 namespace promwork {
@@ -19,6 +20,23 @@ namespace {
 
 }  // namespace
 
+CfgBitTally tallyCfgRun(CfgBitTally tally, const std::uint8_t* bytes, std::size_t n) {
+  std::size_t end = n;  // just after the last byte with a 0 bit
+  while (end > 0 && bytes[end - 1] == 0xFF) --end;
+  const auto bits = static_cast<std::int64_t>(8 * n);
+  if (end == 0) {
+    tally.pendingOnes += bits;
+    return tally;
+  }
+  // The 1 bits above the last 0 bit wait; all others are followed by it.
+  const auto ones = static_cast<std::int64_t>(tf::popcountBytes(bytes, n));
+  const std::int64_t waiting = detail::kByteBits[bytes[end - 1]].onesAbove + static_cast<std::int64_t>(8 * (n - end));
+  tally.zeros += bits - ones;
+  tally.ones += tally.pendingOnes + ones - waiting;
+  tally.pendingOnes = waiting;
+  return tally;
+}
+
 McsBitCount countMcsBits(tf::Channel& input, bool asBitstream, std::int64_t byteLimit) {
   McsBitCount count;
   CfgBitTally tally;
@@ -27,10 +45,8 @@ McsBitCount countMcsBits(tf::Channel& input, bool asBitstream, std::int64_t byte
   while (std::int32_t n = getMcsBytes(input, bytes)) {
     count.total += n;
     if (count.total > byteLimit) tooManyBytes(input, byteLimit);
-    if (asBitstream)
-      for (std::int32_t i = 0; i < n; ++i) tally = tallyCfgBits(tally, bytes[i]);
-    else
-      for (std::int32_t i = 0; i < n; ++i) ones += onesOf(bytes[i]);
+    if (asBitstream) tally = tallyCfgRun(tally, bytes, static_cast<std::size_t>(n));
+    else ones += static_cast<std::int64_t>(tf::popcountBytes(bytes, static_cast<std::size_t>(n)));
   }
   if (!asBitstream) {
     tally.ones = ones;

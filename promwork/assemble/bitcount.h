@@ -4,6 +4,7 @@
 
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 
 #include "common/channel.h"
@@ -57,6 +58,10 @@ constexpr CfgBitTally tallyCfgBits(CfgBitTally tally, std::uint8_t byte) {
   tally.pendingOnes = bits.onesAbove;
   return tally;
 }
+
+/// The tally after a run of bytes: the same as tallyCfgBits byte by byte,
+/// with the bits counted a block at a time.
+CfgBitTally tallyCfgRun(CfgBitTally tally, const std::uint8_t* bytes, std::size_t n);
 
 /// Bytes up to and including the last byte that holds a 0 bit.
 constexpr std::int64_t countedBytes(const CfgBitTally& tally) { return (tally.zeros + tally.ones + 7) / 8; }

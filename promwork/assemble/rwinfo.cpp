@@ -1,6 +1,8 @@
 #include "promwork/assemble/rwinfo.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <span>
 
 #include "common/format.h"
 #include "common/messages.h"
@@ -54,11 +56,14 @@ int addRWinfo(tf::Channel* input, tf::Channel& output, long promRows) {
 
   // The read-write image leaves the console's progress line as it is.
   McsWriter writer(output, McsWriter::Notes{.progressEnd = false});
-  std::uint8_t byte = 0;
-  for (long copied = 0; copied < bitstreamBytes; ++copied) {
-    if (getMcsByte(*input, byte) == 0)
+  const std::uint8_t* bytes = nullptr;
+  for (long copied = 0; copied < bitstreamBytes;) {
+    const std::int32_t n = getMcsBytes(*input, bytes);
+    if (n == 0)
       tf::reportError(tf::strFormat("[%s] only has [%ld] of [%ld] bits", input->path.c_str(), copied * 8, bits));
-    writer.put(byte);
+    const long taken = std::min(static_cast<long>(n), bitstreamBytes - copied);
+    writer.put(std::span(bytes, static_cast<std::size_t>(taken)));
+    copied += taken;
   }
   if (lastRowBytes > 0)
     for (long i = lastRowBytes; i < kRowBytes; ++i) writer.put(std::uint8_t{0xFF});

@@ -66,9 +66,14 @@ class HexLineWriter {
       std::size_t piece = std::min(n, kPiece);
       char* at = out_.reserve(kPieceText);
       std::size_t column = column_;
-      for (std::size_t k = 0; k < piece; ++k) {
-        at = tf::putHexPair(at, bytes[k]);
-        if (++column == kHexLineBytes) {
+      // The digits up to each line end at once.
+      for (std::size_t k = 0; k < piece;) {
+        const std::size_t run = std::min(piece - k, kHexLineBytes - column);
+        tf::encodeHexPairs(bytes + k, run, at, true);
+        at += 2 * run;
+        k += run;
+        column += run;
+        if (column == kHexLineBytes) {
           *at++ = '\n';
           column = 0;
         }

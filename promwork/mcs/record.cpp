@@ -47,6 +47,18 @@ void settleChecksum(tf::Channel& channel, McsRecord& record, const RecordCheck& 
   }
 }
 
+// Decodes all `pairs` digit pairs of a record, or returns false. From 16
+// pairs on, the last block of 16 is decoded again over the first ones, so
+// that no pair takes the kernel's one-at-a-time tail.
+bool decodeWholeRecord(const char* text, std::size_t pairs, std::uint8_t* out) {
+  constexpr std::size_t kBlock = 16;
+  if (pairs < kBlock) return tf::decodeHexPairs(text, pairs, out) == pairs;
+  const std::size_t head = pairs - pairs % kBlock;
+  const std::size_t last = pairs - kBlock;
+  return tf::decodeHexPairs(text, head, out) == head &&
+         tf::decodeHexPairs(text + 2 * last, kBlock, out + last) == kBlock;
+}
+
 // Reads a whole record straight from the channel's buffer when it stands
 // there in its plain form (':' and digits with no blanks inside), leaving
 // the channel as the general reader would. Returns false without consuming
@@ -82,14 +94,7 @@ bool readPlainRecord(tf::Channel& channel, McsRecord& record) {
   if (scan.size < i + length) return false;
   p = scan.bytes + i;
   std::uint8_t bytes[260];
-  int bad = 0;
-  for (std::size_t k = 0; k < count + 5; ++k) {
-    int h = hexValue(static_cast<unsigned char>(p[1 + 2 * k]));
-    int l = hexValue(static_cast<unsigned char>(p[2 + 2 * k]));
-    bad |= h | l;
-    bytes[k] = static_cast<std::uint8_t>(h << 4 | l);
-  }
-  if (bad < 0) return false;
+  if (!decodeWholeRecord(p + 1, count + 5, bytes)) return false;
   RecordCheck check = finishRecord({bytes, count + 5}, record);
   if (check.error == RecordError::kDataLength) return false;  // the general reader reports it
   tf::endScan(channel, i + length, p[length - 1], lines, tf::kPunct, ":");

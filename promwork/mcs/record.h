@@ -10,6 +10,7 @@
 
 #include "common/channel.h"
 #include "common/hex_text.h"
+#include "common/text_kernels.h"
 
 namespace promwork {
 
@@ -42,10 +43,9 @@ inline constexpr std::size_t kMaxRecordLine = 1 + 2 * (5 + 255) + 1;
 /// The checksum byte of a record whose count, offset, type and data bytes
 /// are `header` followed by `data`: the two's complement of their sum.
 inline std::uint8_t recordChecksum(std::span<const std::uint8_t> header, std::span<const std::uint8_t> data = {}) {
-  std::uint8_t sum = 0;  // modulo 256
-  for (std::uint8_t byte : header) sum = static_cast<std::uint8_t>(sum + byte);
-  for (std::uint8_t byte : data) sum = static_cast<std::uint8_t>(sum + byte);
-  return static_cast<std::uint8_t>(256 - sum);
+  std::uint64_t sum = tf::byteSum(header.data(), header.size());
+  if (!data.empty()) sum += tf::byteSum(data.data(), data.size());
+  return static_cast<std::uint8_t>(256 - sum);  // modulo 256
 }
 
 /// What is wrong with a record's bytes.

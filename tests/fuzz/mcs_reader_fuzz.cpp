@@ -8,6 +8,7 @@
 #include "../support/record_paths.h"
 #include "common/run_context.h"
 #include "fuzz_support.h"
+#include "promwork/assemble/bitcount.h"
 #include "promwork/mcs/bytestream.h"
 #include "promwork/mcs/record.h"
 #include "promwork/run.h"
@@ -60,6 +61,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     while (promwork::getMcsByte(*channel, byte) == 1)
       sum += byte + static_cast<std::uint32_t>(promwork::mcsByteStream()->absAddress);
     return static_cast<int>(sum & 1);
+  });
+  // The bit tally a run at a time against byte by byte, over the runs the
+  // byte stream hands out.
+  tf::runGuarded(promwork::promworkProfile(), [&] {
+    promwork::releaseMcsByteStream();
+    tf::ChannelPtr channel = fuzzing::channelOver(data, size, keep);
+    promwork::CfgBitTally runs, bytewise;
+    const std::uint8_t* bytes = nullptr;
+    while (std::int32_t n = promwork::getMcsBytes(*channel, bytes)) {
+      runs = promwork::tallyCfgRun(runs, bytes, static_cast<std::size_t>(n));
+      for (std::int32_t i = 0; i < n; ++i) bytewise = promwork::tallyCfgBits(bytewise, bytes[i]);
+    }
+    promwork::releaseMcsByteStream();
+    if (runs.zeros != bytewise.zeros || runs.ones != bytewise.ones || runs.pendingOnes != bytewise.pendingOnes)
+      std::abort();
+    return 0;
   });
   std::string general = readSteps(data, size, false, keep);
   std::string plain = readSteps(data, size, true, keep);

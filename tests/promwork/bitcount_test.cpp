@@ -69,10 +69,19 @@ TEST(CfgBitWalk, MatchesTheBitByBitWalk) {
     Bytes bytes(random() % 40);
     // Mostly 0xFF, like padded bitstreams, with some other values between.
     for (std::uint8_t& byte : bytes) byte = random() % 3 == 0 ? static_cast<std::uint8_t>(random()) : 0xFF;
-    CfgBitTally fast = tallyOf(bytes), slow = walkBits(bytes);
-    ASSERT_EQ(fast.zeros, slow.zeros) << testing::PrintToString(bytes);
-    ASSERT_EQ(fast.ones, slow.ones) << testing::PrintToString(bytes);
-    ASSERT_EQ(fast.pendingOnes, slow.pendingOnes) << testing::PrintToString(bytes);
+    CfgBitTally slow = walkBits(bytes);
+    // Byte by byte, and in runs split at random places (empty runs too).
+    CfgBitTally runs;
+    for (std::size_t at = 0; at < bytes.size();) {
+      std::size_t n = random() % (bytes.size() - at + 1);
+      runs = promwork::tallyCfgRun(runs, bytes.data() + at, n);
+      at += n;
+    }
+    for (const CfgBitTally& fast : {tallyOf(bytes), runs}) {
+      ASSERT_EQ(fast.zeros, slow.zeros) << testing::PrintToString(bytes);
+      ASSERT_EQ(fast.ones, slow.ones) << testing::PrintToString(bytes);
+      ASSERT_EQ(fast.pendingOnes, slow.pendingOnes) << testing::PrintToString(bytes);
+    }
   }
 }
 
