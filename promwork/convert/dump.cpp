@@ -231,42 +231,41 @@ void checkRange(const ReadRange& settings) {
                                   static_cast<long>(settings.readCount), static_cast<long>(settings.readStart)));
 }
 
-}  // namespace
-
-void convHex2Ascii(tf::Channel* input, tf::Channel& output, const ReadRange& settings) {
+// Both dumps: the range check, the heading, the bytes `feed` hands to the
+// dump (it stops when the range is done), the closing line.
+template <typename Feed>
+void runDump(const char* operation, const char* kind, tf::Channel* input, tf::Channel& output,
+             const ReadRange& settings, Feed feed) {
   if (input == nullptr) {
-    tf::msgPrint("convHex2Ascii NULL inp channel", tf::kBlankBefore, tf::To::Both);
+    tf::msgPrint(tf::strFormat("%s NULL inp channel", operation), tf::kBlankBefore, tf::To::Both);
     return;
   }
   checkRange(settings);
   input->attach(tf::openChannel(input->path, "r"));
   AsciiDump dump(output, settings);
-  if (dump.heading("HEX", input->path)) {
-    McsRecord block;
-    block.count = kHexBlockSize;
-    block.data.assign(kHexBlockSize, 0);
-    while (readHexBlock(*input, block) == 1)
-      if (!dump.take(block.data.data(), static_cast<std::size_t>(block.count), *input)) break;
-  }
+  if (dump.heading(kind, input->path)) feed(*input, dump);
   tf::closeChannel(*input);
   dump.finish();
 }
 
+}  // namespace
+
+void convHex2Ascii(tf::Channel* input, tf::Channel& output, const ReadRange& settings) {
+  runDump("convHex2Ascii", "HEX", input, output, settings, [](tf::Channel& in, AsciiDump& dump) {
+    McsRecord block;
+    block.count = kHexBlockSize;
+    block.data.assign(kHexBlockSize, 0);
+    while (readHexBlock(in, block) == 1)
+      if (!dump.take(block.data.data(), static_cast<std::size_t>(block.count), in)) break;
+  });
+}
+
 void convMcs2Ascii(tf::Channel* input, tf::Channel& output, const ReadRange& settings) {
-  if (input == nullptr) {
-    tf::msgPrint("convMcs2Ascii NULL inp channel", tf::kBlankBefore, tf::To::Both);
-    return;
-  }
-  checkRange(settings);
-  input->attach(tf::openChannel(input->path, "r"));
-  AsciiDump dump(output, settings);
-  if (dump.heading("MCS", input->path)) {
+  runDump("convMcs2Ascii", "MCS", input, output, settings, [](tf::Channel& in, AsciiDump& dump) {
     const std::uint8_t* data = nullptr;
-    while (std::int32_t count = getMcsBytes(*input, data))
-      if (!dump.take(data, static_cast<std::size_t>(count), *input)) break;
-  }
-  tf::closeChannel(*input);
-  dump.finish();
+    while (std::int32_t count = getMcsBytes(in, data))
+      if (!dump.take(data, static_cast<std::size_t>(count), in)) break;
+  });
 }
 
 }  // namespace promwork

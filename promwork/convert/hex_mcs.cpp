@@ -9,6 +9,7 @@
 #include "common/hex_text.h"
 #include "common/messages.h"
 #include "common/text_kernels.h"
+#include "promwork/convert/blocks_to_mcs.h"
 #include "promwork/convert/ring_buffer.h"
 #include "promwork/mcs/bytestream.h"
 #include "promwork/mcs/writer.h"
@@ -118,11 +119,7 @@ void convHex2Mcs(tf::Channel* input, tf::Channel& output) {
   input->attach(tf::openChannel(input->path, "r"));
   tf::msgPrint(tf::strFormat("Converting HEX file [%s] to MCS format [%s]", input->path.c_str(), output.path.c_str()),
                tf::kBlankBefore, tf::To::Both);
-  McsWriter writer(output);
-  McsRecord block = makeReadBlock();
-  while (readHexBlock(*input, block) == 1) writer.put(blockBytes(block));
-  tf::closeChannel(*input);
-  writer.finish();
+  writeBlocksAsMcs(*input, output, [&](McsRecord& block) { return readHexBlock(*input, block); });
 }
 
 void convMcs2Hex(tf::Channel* input, tf::Channel& output) {

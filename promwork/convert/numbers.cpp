@@ -12,6 +12,7 @@
 #include "common/format.h"
 #include "common/messages.h"
 #include "common/text.h"
+#include "promwork/convert/blocks_to_mcs.h"
 #include "promwork/convert/text_out.h"
 #include "promwork/mcs/bytestream.h"
 #include "promwork/mcs/writer.h"
@@ -454,11 +455,7 @@ void convDec2Mcs(tf::Channel* input, tf::Channel& output) {
   tf::msgPrint(
       tf::strFormat("Converting unsigned byte file [%s] to MCS format [%s]", input->path.c_str(), output.path.c_str()),
       tf::kBlankBefore, tf::To::Both);
-  McsWriter writer(output);
-  McsRecord block = makeReadBlock();
-  while (readDecBlock(*input, block) == 1) writer.put(blockBytes(block));
-  tf::closeChannel(*input);
-  writer.finish();
+  writeBlocksAsMcs(*input, output, [&](McsRecord& block) { return readDecBlock(*input, block); });
 }
 
 void convLong2Mcs(tf::Channel* input, tf::Channel& output, int numberFormat) {
@@ -467,11 +464,7 @@ void convLong2Mcs(tf::Channel* input, tf::Channel& output, int numberFormat) {
   tf::msgPrint(tf::strFormat("Converting unsigned 32-bit hex file [%s] to MCS file [%s]", input->path.c_str(),
                              output.path.c_str()),
                tf::kBlankAround, tf::To::Both);
-  McsWriter writer(output);
-  McsRecord block = makeReadBlock();
-  while (readLongBlock(*input, block, numberFormat) == 1) writer.put(blockBytes(block));
-  tf::closeChannel(*input);
-  writer.finish();
+  writeBlocksAsMcs(*input, output, [&](McsRecord& block) { return readLongBlock(*input, block, numberFormat); });
 }
 
 }  // namespace promwork
