@@ -174,6 +174,19 @@ std::uint64_t byteSum(const std::uint8_t* bytes, std::size_t n) {
   __m128i total = _mm_setzero_si128();
   std::size_t i = 0;
   for (; i + 16 <= n; i += 16) total = _mm_add_epi64(total, _mm_sad_epu8(load(bytes + i), _mm_setzero_si128()));
+  // A tail of 8 and of 4 bytes in one step each (a record's 4-byte header
+  // is one such tail); only the last 0 to 3 bytes go one at a time.
+  if (n - i >= 8) {
+    const __m128i low = _mm_loadl_epi64(static_cast<const __m128i*>(static_cast<const void*>(bytes + i)));
+    total = _mm_add_epi64(total, _mm_sad_epu8(low, _mm_setzero_si128()));
+    i += 8;
+  }
+  if (n - i >= 4) {
+    std::uint32_t word;
+    std::memcpy(&word, bytes + i, 4);
+    total = _mm_add_epi64(total, _mm_sad_epu8(_mm_cvtsi32_si128(static_cast<int>(word)), _mm_setzero_si128()));
+    i += 4;
+  }
   return sumLanes(total) + (i < n ? scalar::byteSum(bytes + i, n - i) : 0);
 }
 
