@@ -48,6 +48,21 @@ TF_OUT_OF_LINE std::size_t decodeHexPairs(const char* text, std::size_t pairs, s
   return pairs;
 }
 
+TF_OUT_OF_LINE std::size_t decodeHexPairsSum(const char* text, std::size_t pairs, std::size_t, std::uint8_t* out,
+                                             std::uint64_t& sum) {
+  std::uint64_t total = 0;
+  std::size_t i = 0;
+  for (; i < pairs; ++i) {
+    const int high = hexValue(static_cast<unsigned char>(text[2 * i]));
+    const int low = hexValue(static_cast<unsigned char>(text[2 * i + 1]));
+    if (high < 0 || low < 0) break;
+    out[i] = static_cast<std::uint8_t>(high << 4 | low);
+    total += out[i];
+  }
+  sum = total;
+  return i;
+}
+
 TF_OUT_OF_LINE void encodeHexPairs(const std::uint8_t* bytes, std::size_t n, char* out, bool upper) {
   const char* pairs = upper ? kHexPairs.text : kLowerHexPairs.text;
   for (std::size_t i = 0; i < n; ++i) std::memcpy(out + 2 * i, pairs + 2 * bytes[i], 2);
@@ -88,6 +103,8 @@ namespace {
 
 __m128i load(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
 void store(void* p, __m128i v) { _mm_storeu_si128(static_cast<__m128i*>(p), v); }
+// Eight bytes to the low half, zeros above.
+__m128i loadLow(const void* p) { return _mm_loadl_epi64(static_cast<const __m128i*>(p)); }
 __m128i splat(int byte) { return _mm_set1_epi8(static_cast<char>(byte)); }
 
 // The sum of the two 64-bit lanes.
@@ -115,10 +132,10 @@ Digits hexDigits(__m128i c) {
   const __m128i digit = inRange(c, '0', 10);
   // Setting bit 5 folds 'A'-'F' onto 'a'-'f' and moves no other
   // character into that range.
-  const __m128i folded = _mm_or_si128(c, splat(0x20));
-  const __m128i letter = inRange(folded, 'a', 6);
-  const __m128i values = _mm_or_si128(_mm_and_si128(digit, _mm_sub_epi8(c, splat('0'))),
-                                      _mm_and_si128(letter, _mm_sub_epi8(folded, splat('a' - 10))));
+  const __m128i letter = inRange(_mm_or_si128(c, splat(0x20)), 'a', 6);
+  // The low four bits are a digit's value, and one less than ten for a
+  // letter ('A' is 0x41, 'a' 0x61).
+  const __m128i values = _mm_add_epi8(_mm_and_si128(c, splat(0x0F)), _mm_and_si128(letter, splat(9)));
   return {values, _mm_or_si128(digit, letter)};
 }
 
@@ -155,6 +172,42 @@ std::size_t decodeHexPairs(const char* text, std::size_t pairs, std::uint8_t* ou
   }
   // The partial block, or the block with the first bad pair.
   return done == pairs ? done : done + scalar::decodeHexPairs(text + 2 * done, pairs - done, out + done);
+}
+
+// 0xFF in the first n (0 to 8) of the 8 bytes at kLowBytes + 8 - n.
+constexpr std::uint8_t kLowBytes[16] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
+// Eight pairs a step: the bytes of a step go to the low half of a register,
+// stored and summed from there.
+std::size_t decodeHexPairsSum(const char* text, std::size_t pairs, std::size_t readable, std::uint8_t* out,
+                              std::uint64_t& sum) {
+  const __m128i zero = _mm_setzero_si128();
+  __m128i total = zero;
+  std::size_t done = 0;
+  for (; done + 8 <= pairs; done += 8) {
+    const Digits d = hexDigits(load(text + 2 * done));
+    if (_mm_movemask_epi8(d.valid) != 0xFFFF) break;
+    const __m128i bytes = _mm_packus_epi16(joinPairs(d.values), zero);
+    _mm_storel_epi64(static_cast<__m128i*>(static_cast<void*>(out + done)), bytes);
+    total = _mm_add_epi64(total, _mm_sad_epu8(bytes, zero));
+  }
+  const std::size_t rest = pairs - done;
+  if (rest > 0 && rest < 8 && readable >= 2 * done + 16) {
+    // The last pairs in one step, the characters after them unchecked and
+    // their bytes masked off.
+    const Digits d = hexDigits(load(text + 2 * done));
+    const unsigned need = (1u << (2 * rest)) - 1;
+    if ((static_cast<unsigned>(_mm_movemask_epi8(d.valid)) & need) == need) {
+      const __m128i bytes = _mm_and_si128(_mm_packus_epi16(joinPairs(d.values), zero), loadLow(kLowBytes + 8 - rest));
+      _mm_storel_epi64(static_cast<__m128i*>(static_cast<void*>(out + done)), bytes);
+      sum = sumLanes(_mm_add_epi64(total, _mm_sad_epu8(bytes, zero)));
+      return pairs;
+    }
+  }
+  std::uint64_t tail = 0;
+  if (rest > 0) done += scalar::decodeHexPairsSum(text + 2 * done, rest, 0, out + done, tail);
+  sum = sumLanes(total) + tail;
+  return done;
 }
 
 void encodeHexPairs(const std::uint8_t* bytes, std::size_t n, char* out, bool upper) {
@@ -228,13 +281,23 @@ namespace simd = scalar;
 
 #endif
 
+#ifdef TF_SSE2_KERNELS
+namespace {
+
+// Set once before main, so that every call tests a plain flag. A kernel
+// called by another static initializer before it is set runs the
+// reference form, which gives the same result.
+const bool vectorKernels = [] {
+  const char* portable = std::getenv("PROMTOOLS_PORTABLE");
+  return portable == nullptr || std::strcmp(portable, "1") != 0;
+}();
+
+}  // namespace
+#endif
+
 bool vectorKernelsActive() {
 #ifdef TF_SSE2_KERNELS
-  static const bool active = [] {
-    const char* portable = std::getenv("PROMTOOLS_PORTABLE");
-    return portable == nullptr || std::strcmp(portable, "1") != 0;
-  }();
-  return active;
+  return vectorKernels;
 #else
   return false;
 #endif
@@ -242,6 +305,12 @@ bool vectorKernelsActive() {
 
 std::size_t decodeHexPairs(const char* text, std::size_t pairs, std::uint8_t* out) {
   return vectorKernelsActive() ? simd::decodeHexPairs(text, pairs, out) : scalar::decodeHexPairs(text, pairs, out);
+}
+
+std::size_t decodeHexPairsSum(const char* text, std::size_t pairs, std::size_t readable, std::uint8_t* out,
+                              std::uint64_t& sum) {
+  return vectorKernelsActive() ? simd::decodeHexPairsSum(text, pairs, readable, out, sum)
+                               : scalar::decodeHexPairsSum(text, pairs, readable, out, sum);
 }
 
 void encodeHexPairs(const std::uint8_t* bytes, std::size_t n, char* out, bool upper) {

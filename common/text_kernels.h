@@ -24,6 +24,14 @@ bool vectorKernelsActive();
 /// most.
 std::size_t decodeHexPairs(const char* text, std::size_t pairs, std::uint8_t* out);
 
+/// decodeHexPairs that also adds up the bytes: `sum` receives the sum of
+/// out[0, result). The text may be read up to text[readable) (readable is at
+/// least 2 * pairs): with 16 characters to spare after the pairs the fast
+/// form takes the last pairs in one step. `out` must have room for pairs + 8
+/// bytes; out[result, pairs + 8) may be written.
+std::size_t decodeHexPairsSum(const char* text, std::size_t pairs, std::size_t readable, std::uint8_t* out,
+                              std::uint64_t& sum);
+
 /// Writes the two hex digits of each of the `n` bytes, high digit first,
 /// upper or lower case: 2 * n characters, no terminator.
 void encodeHexPairs(const std::uint8_t* bytes, std::size_t n, char* out, bool upper);
@@ -45,6 +53,8 @@ std::size_t findNonHex(const char* text, std::size_t n);
 namespace scalar {
 
 std::size_t decodeHexPairs(const char* text, std::size_t pairs, std::uint8_t* out);
+std::size_t decodeHexPairsSum(const char* text, std::size_t pairs, std::size_t readable, std::uint8_t* out,
+                              std::uint64_t& sum);
 void encodeHexPairs(const std::uint8_t* bytes, std::size_t n, char* out, bool upper);
 std::uint64_t byteSum(const std::uint8_t* bytes, std::size_t n);
 std::uint64_t popcountBytes(const std::uint8_t* bytes, std::size_t n);

@@ -47,17 +47,9 @@ void settleChecksum(tf::Channel& channel, McsRecord& record, const RecordCheck& 
   }
 }
 
-// Decodes all `pairs` digit pairs of a record, or returns false. From 16
-// pairs on, the last block of 16 is decoded again over the first ones, so
-// that no pair takes the kernel's one-at-a-time tail.
-bool decodeWholeRecord(const char* text, std::size_t pairs, std::uint8_t* out) {
-  constexpr std::size_t kBlock = 16;
-  if (pairs < kBlock) return tf::decodeHexPairs(text, pairs, out) == pairs;
-  const std::size_t head = pairs - pairs % kBlock;
-  const std::size_t last = pairs - kBlock;
-  return tf::decodeHexPairs(text, head, out) == head &&
-         tf::decodeHexPairs(text + 2 * last, kBlock, out + last) == kBlock;
-}
+// The window a plain record is read from: a CR LF before it, the longest
+// record and the characters the decoder may read past it.
+constexpr std::size_t kRecordWindow = 2 + kMaxRecordLine + 16;
 
 // Reads a whole record straight from the channel's buffer when it stands
 // there in its plain form (':' and digits with no blanks inside), leaving
@@ -65,9 +57,12 @@ bool decodeWholeRecord(const char* text, std::size_t pairs, std::uint8_t* out) {
 // the record when it cannot, and the general reader takes over.
 bool readPlainRecord(tf::Channel& channel, McsRecord& record) {
   if (channel.pushedBack()) return false;
-  tf::ScanWindow scan = tf::beginScan(channel, 1);
+  tf::ScanWindow scan = tf::beginScan(channel, kRecordWindow);
   std::size_t i = 0;  // white space before the record
   std::int64_t lines = 0;
+  // The line end of the record before, most often.
+  if (scan.size >= 3 && scan.bytes[0] == '\r' && scan.bytes[1] == '\n') i = 2, lines = 1;
+  else if (scan.size >= 2 && scan.bytes[0] == '\n') i = 1, lines = 1;
   for (;;) {
     while (i < scan.size && tf::isBlank(scan.bytes[i])) {
       if (scan.bytes[i] == '\n') ++lines;
@@ -77,28 +72,27 @@ bool readPlainRecord(tf::Channel& channel, McsRecord& record) {
     if (i > 0) tf::endScan(channel, i, scan.bytes[i - 1], lines);
     i = 0;
     lines = 0;
-    scan = tf::beginScan(channel, 1);
+    scan = tf::beginScan(channel, kRecordWindow);
     if (scan.size == 0) return false;
   }
   // The blanks are consumed with the record, or by the general reader.
   if (scan.bytes[i] != ':') return false;
-  if (scan.size < i + 11) scan = tf::beginScan(channel, i + 11);
+  if (scan.size < i + kRecordWindow) scan = tf::beginScan(channel, i + kRecordWindow);
   if (scan.size < i + 11) return false;
   const char* p = scan.bytes + i;
   int hi = hexValue(static_cast<unsigned char>(p[1]));
   int lo = hexValue(static_cast<unsigned char>(p[2]));
   if ((hi | lo) < 0) return false;
-  std::size_t count = static_cast<std::size_t>(hi << 4 | lo);
-  std::size_t length = 11 + 2 * count;
-  if (scan.size < i + length) scan = tf::beginScan(channel, i + length);
+  const std::size_t count = static_cast<std::size_t>(hi << 4 | lo);
+  const std::size_t length = 11 + 2 * count;
   if (scan.size < i + length) return false;
-  p = scan.bytes + i;
-  std::uint8_t bytes[260];
-  if (!decodeWholeRecord(p + 1, count + 5, bytes)) return false;
-  RecordCheck check = finishRecord({bytes, count + 5}, record);
+  std::uint8_t bytes[5 + 255 + 8];
+  std::uint64_t sum = 0;
+  if (tf::decodeHexPairsSum(p + 1, count + 5, scan.size - i - 1, bytes, sum) != count + 5) return false;
+  RecordCheck check = finishRecord({bytes, count + 5}, record, sum - bytes[count + 4]);
   if (check.error == RecordError::kDataLength) return false;  // the general reader reports it
   tf::endScan(channel, i + length, p[length - 1], lines, tf::kPunct, ":");
-  settleChecksum(channel, record, check);
+  if (check.error != RecordError::kNone) settleChecksum(channel, record, check);
   return true;
 }
 

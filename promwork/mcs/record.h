@@ -2,8 +2,10 @@
 // finishing a record from its bytes, the record line) and its reader.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -41,11 +43,15 @@ enum RecordType : std::int32_t {
 inline constexpr std::size_t kMaxRecordLine = 1 + 2 * (5 + 255) + 1;
 
 /// The checksum byte of a record whose count, offset, type and data bytes
-/// are `header` followed by `data`: the two's complement of their sum.
+/// add up to `sum`: its two's complement.
+inline std::uint8_t checksumOfSum(std::uint64_t sum) { return static_cast<std::uint8_t>(256 - sum); }  // modulo 256
+
+/// The checksum byte of a record whose count, offset, type and data bytes
+/// are `header` followed by `data`.
 inline std::uint8_t recordChecksum(std::span<const std::uint8_t> header, std::span<const std::uint8_t> data = {}) {
   std::uint64_t sum = tf::byteSum(header.data(), header.size());
   if (!data.empty()) sum += tf::byteSum(data.data(), data.size());
-  return static_cast<std::uint8_t>(256 - sum);  // modulo 256
+  return checksumOfSum(sum);
 }
 
 /// What is wrong with a record's bytes.
@@ -65,15 +71,21 @@ struct RecordCheck {
 /// checksum byte. Bytes that stop before the checksum byte set the fields
 /// and check the length only, so that a reader can refuse a wrong length
 /// before it reads on. The data is kept only when there is some, and
-/// extValue only for types 02 and 04.
-inline RecordCheck finishRecord(std::span<const std::uint8_t> bytes, McsRecord& record) {
+/// extValue only for types 02 and 04. `sum` is the sum of the bytes before
+/// the checksum byte, for a reader that added them up as it decoded them.
+inline RecordCheck finishRecord(std::span<const std::uint8_t> bytes, McsRecord& record, std::uint64_t sum) {
   // count, offset high and low, type, the data, the checksum
   const std::size_t count = bytes[0];
   RecordCheck check;
   record.count = static_cast<std::int32_t>(count);
   record.address = bytes[1] << 8 | bytes[2];
   record.type = bytes[3];
-  if (count > 0) record.data.assign(bytes.data() + 4, bytes.data() + 4 + count);
+  if (count > 0) {
+    // A record read into the same record object usually has the length
+    // of the one before.
+    if (record.data.size() == count) std::memcpy(record.data.data(), bytes.data() + 4, count);
+    else record.data.assign(bytes.data() + 4, bytes.data() + 4 + count);
+  }
   if (record.type == kSegmentRecord || record.type == kLinearRecord) {
     if (count != 2) {
       check.error = RecordError::kDataLength;
@@ -81,12 +93,16 @@ inline RecordCheck finishRecord(std::span<const std::uint8_t> bytes, McsRecord& 
     }
     record.extValue = bytes[4] << 8 | bytes[5];
   }
-  check.computed = recordChecksum(bytes.first(4 + count));
+  check.computed = checksumOfSum(sum);
   if (bytes.size() > 4 + count) {
     record.checksum = bytes[4 + count];
     if (record.checksum != check.computed) check.error = RecordError::kChecksum;
   }
   return check;
+}
+
+inline RecordCheck finishRecord(std::span<const std::uint8_t> bytes, McsRecord& record) {
+  return finishRecord(bytes, record, tf::byteSum(bytes.data(), std::min<std::size_t>(bytes.size(), 4 + bytes[0])));
 }
 
 /// Formats one record line ending in '\n' into `out` (kMaxRecordLine bytes)
