@@ -25,6 +25,7 @@ bool isWordChar(int c) { return c == '_' || std::isalnum(c); }
 // The short tokens of a scan compare faster in place than through memcmp.
 bool sameText(const std::string& a, std::string_view b) {
   if (a.size() != b.size()) return false;
+  if (b.size() == 1) return a[0] == b[0];
   for (std::size_t i = 0; i < b.size(); ++i)
     if (a[i] != b[i]) return false;
   return true;
@@ -179,8 +180,12 @@ void endScan(Channel& channel, std::size_t consumed, int lastChar, std::int64_t 
 
 void endScan(Channel& channel, std::size_t consumed, int lastChar, std::int64_t newLines, TokenKind kind,
              std::string_view text) {
-  endScan(channel, consumed, lastChar, newLines);
   Channel::ReadingState& st = CharReader::state(channel);
+  if (consumed > 0) {
+    channel.skip(consumed);
+    st.ch = static_cast<unsigned char>(lastChar);
+  }
+  if (newLines != 0) st.line = addLines(st.line, newLines);
   st.tokenKind = kind;
   if (kind != kWord && sameText(st.text, text) && sameText(st.token, text)) return;  // as after the last scan, often
   st.text.assign(text);

@@ -142,8 +142,9 @@ Digits hexDigits(__m128i c) {
 // 16-bit lanes of (high digit, low digit) byte pairs to lanes of the byte
 // they make.
 __m128i joinPairs(__m128i values) {
-  const __m128i joined = _mm_or_si128(_mm_slli_epi16(values, 4), _mm_srli_epi16(values, 8));
-  return _mm_and_si128(joined, _mm_set1_epi16(0xFF));
+  // The high digit shifted up by 12 next to the low one at 8 makes the
+  // byte the lane's high byte.
+  return _mm_srli_epi16(_mm_or_si128(_mm_slli_epi16(values, 12), values), 8);
 }
 
 // The digit characters of 16 nibbles; `letterGap` is the distance from
@@ -177,37 +178,48 @@ std::size_t decodeHexPairs(const char* text, std::size_t pairs, std::uint8_t* ou
 // 0xFF in the first n (0 to 8) of the 8 bytes at kLowBytes + 8 - n.
 constexpr std::uint8_t kLowBytes[16] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 
-// Eight pairs a step: the bytes of a step go to the low half of a register,
-// stored and summed from there.
+// Sixteen pairs a step, then eight, then the last 1 to 7 pairs as a step of
+// eight whose extra bytes are masked off, when the text may be read that
+// far. The digits are checked once at the end: text with a character that
+// is not a digit goes through the reference form again, which finds it.
 std::size_t decodeHexPairsSum(const char* text, std::size_t pairs, std::size_t readable, std::uint8_t* out,
                               std::uint64_t& sum) {
+  const std::size_t tail = pairs % 8;
+  if (tail != 0 && readable < 2 * (pairs - tail) + 16)
+    return scalar::decodeHexPairsSum(text, pairs, readable, out, sum);
   const __m128i zero = _mm_setzero_si128();
   __m128i total = zero;
+  __m128i valid = _mm_cmpeq_epi8(zero, zero);
   std::size_t done = 0;
-  for (; done + 8 <= pairs; done += 8) {
+  for (; done + 16 <= pairs; done += 16) {
+    const Digits first = hexDigits(load(text + 2 * done));
+    const Digits second = hexDigits(load(text + 2 * done + 16));
+    valid = _mm_and_si128(valid, _mm_and_si128(first.valid, second.valid));
+    const __m128i bytes = _mm_packus_epi16(joinPairs(first.values), joinPairs(second.values));
+    store(out + done, bytes);
+    total = _mm_add_epi64(total, _mm_sad_epu8(bytes, zero));
+  }
+  if (pairs - done >= 8) {
     const Digits d = hexDigits(load(text + 2 * done));
-    if (_mm_movemask_epi8(d.valid) != 0xFFFF) break;
+    valid = _mm_and_si128(valid, d.valid);
     const __m128i bytes = _mm_packus_epi16(joinPairs(d.values), zero);
     _mm_storel_epi64(static_cast<__m128i*>(static_cast<void*>(out + done)), bytes);
     total = _mm_add_epi64(total, _mm_sad_epu8(bytes, zero));
+    done += 8;
   }
-  const std::size_t rest = pairs - done;
-  if (rest > 0 && rest < 8 && readable >= 2 * done + 16) {
-    // The last pairs in one step, the characters after them unchecked and
-    // their bytes masked off.
+  if (tail != 0) {
+    // The characters after the pairs count as digits, their bytes as 0.
+    const __m128i keep = loadLow(kLowBytes + 8 - tail);
     const Digits d = hexDigits(load(text + 2 * done));
-    const unsigned need = (1u << (2 * rest)) - 1;
-    if ((static_cast<unsigned>(_mm_movemask_epi8(d.valid)) & need) == need) {
-      const __m128i bytes = _mm_and_si128(_mm_packus_epi16(joinPairs(d.values), zero), loadLow(kLowBytes + 8 - rest));
-      _mm_storel_epi64(static_cast<__m128i*>(static_cast<void*>(out + done)), bytes);
-      sum = sumLanes(_mm_add_epi64(total, _mm_sad_epu8(bytes, zero)));
-      return pairs;
-    }
+    const __m128i bad = _mm_andnot_si128(d.valid, _mm_unpacklo_epi8(keep, keep));
+    valid = _mm_andnot_si128(bad, valid);
+    const __m128i bytes = _mm_and_si128(_mm_packus_epi16(joinPairs(d.values), zero), keep);
+    _mm_storel_epi64(static_cast<__m128i*>(static_cast<void*>(out + done)), bytes);
+    total = _mm_add_epi64(total, _mm_sad_epu8(bytes, zero));
   }
-  std::uint64_t tail = 0;
-  if (rest > 0) done += scalar::decodeHexPairsSum(text + 2 * done, rest, 0, out + done, tail);
-  sum = sumLanes(total) + tail;
-  return done;
+  if (_mm_movemask_epi8(valid) != 0xFFFF) return scalar::decodeHexPairsSum(text, pairs, readable, out, sum);
+  sum = sumLanes(total);
+  return pairs;
 }
 
 void encodeHexPairs(const std::uint8_t* bytes, std::size_t n, char* out, bool upper) {

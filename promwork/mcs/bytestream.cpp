@@ -86,7 +86,6 @@ std::int32_t countMcsBytes(tf::Channel& channel) {
     } else {
       addresses.apply(record);
     }
-    releaseRecordData(record);
   }
   return static_cast<std::int32_t>(total);
 }

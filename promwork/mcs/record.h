@@ -82,8 +82,9 @@ inline RecordCheck finishRecord(std::span<const std::uint8_t> bytes, McsRecord& 
   record.type = bytes[3];
   if (count > 0) {
     // A record read into the same record object usually has the length
-    // of the one before.
-    if (record.data.size() == count) std::memcpy(record.data.data(), bytes.data() + 4, count);
+    // of the one before, most often 16.
+    if (record.data.size() == 16 && count == 16) std::memcpy(record.data.data(), bytes.data() + 4, 16);
+    else if (record.data.size() == count) std::memcpy(record.data.data(), bytes.data() + 4, count);
     else record.data.assign(bytes.data() + 4, bytes.data() + 4 + count);
   }
   if (record.type == kSegmentRecord || record.type == kLinearRecord) {
