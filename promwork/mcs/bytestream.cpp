@@ -11,10 +11,12 @@ namespace promwork {
 
 namespace {
 
-// The byte stream: its position, and the address state of its file.
+// The byte stream: its position, the address state of its file, and the
+// record the next one is read into (only its data array moves).
 struct ByteStream {
   McsRecord position;
   McsAddressState addresses;
+  McsRecord next;
 };
 
 std::unique_ptr<ByteStream>& streamSlot() {
@@ -22,31 +24,41 @@ std::unique_ptr<ByteStream>& streamSlot() {
   return stream;
 }
 
-// Reads records until one with data bytes is taken over by the stream.
-std::int32_t nextDataRecord(tf::Channel& channel, ByteStream& stream, std::uint8_t& byte) {
-  static McsRecord record;  // reused: only its data array moves
+ByteStream& theStream() {
+  std::unique_ptr<ByteStream>& slot = streamSlot();
+  if (!slot) {
+    slot = std::make_unique<ByteStream>();
+    slot->position.address = 0;
+  }
+  return *slot;
+}
+
+// Reads records until one with data bytes is taken over by the stream, its
+// cursor at its first byte and absAddress one before it. False at the
+// end-of-file record or the end of the input, the data released.
+bool nextDataRecord(tf::Channel& channel, ByteStream& stream) {
+  McsRecord& record = stream.next;
   McsRecord& position = stream.position;
+  position.count = 0;
+  position.cursor = 0;
   for (;;) {
-    if (readMcsRecord(channel, record) == 0) return 0;
+    if (readMcsRecord(channel, record) == 0) break;
     if (record.type == kDataRecord && record.count > 0) {
       position.count = record.count;
       position.data.swap(record.data);
-      byte = position.data[0];
-      position.cursor = 1;
       position.address = record.address;
       position.absAddress =
-          static_cast<std::int32_t>(stream.addresses.absolute(static_cast<std::uint16_t>(record.address)));
-      releaseRecordData(record);
-      return 1;
+          static_cast<std::int32_t>(stream.addresses.absolute(static_cast<std::uint16_t>(record.address)) - 1u);
+      return true;
     }
     if (record.type == kEofRecord) {
       position.more = 0;
-      releaseRecordData(record);
-      return 0;
+      break;
     }
     stream.addresses.apply(record);
-    releaseRecordData(record);
   }
+  releaseRecordData(position);
+  return false;
 }
 
 }  // namespace
@@ -91,33 +103,25 @@ std::int32_t countMcsBytes(tf::Channel& channel) {
 }
 
 std::int32_t getMcsByte(tf::Channel& channel, std::uint8_t& byte) {
-  std::unique_ptr<ByteStream>& slot = streamSlot();
-  if (!slot) {
-    slot = std::make_unique<ByteStream>();
-    slot->position.address = 0;
-  }
-  McsRecord& stream = slot->position;
-  if (stream.more == 0) return 0;
-  if (stream.cursor < stream.count) {
-    byte = stream.data[static_cast<std::size_t>(stream.cursor++)];
-    stream.absAddress = static_cast<std::int32_t>(static_cast<std::uint32_t>(stream.absAddress) + 1u);
-    return 1;
-  }
-  releaseRecordData(stream);
-  stream.count = 0;
-  stream.cursor = 0;
-  return nextDataRecord(channel, *slot, byte);
+  ByteStream& stream = theStream();
+  McsRecord& position = stream.position;
+  if (position.more == 0) return 0;
+  if (position.cursor >= position.count && !nextDataRecord(channel, stream)) return 0;
+  byte = position.data[static_cast<std::size_t>(position.cursor++)];
+  position.absAddress = static_cast<std::int32_t>(static_cast<std::uint32_t>(position.absAddress) + 1u);
+  return 1;
 }
 
 std::int32_t getMcsBytes(tf::Channel& channel, const std::uint8_t*& bytes) {
-  std::uint8_t first = 0;
-  if (getMcsByte(channel, first) == 0) return 0;
-  McsRecord& stream = streamSlot()->position;
-  std::int32_t n = stream.count - stream.cursor + 1;
-  bytes = stream.data.data() + (stream.cursor - 1);
-  stream.absAddress =
-      static_cast<std::int32_t>(static_cast<std::uint32_t>(stream.absAddress) + static_cast<std::uint32_t>(n - 1));
-  stream.cursor = stream.count;
+  ByteStream& stream = theStream();
+  McsRecord& position = stream.position;
+  if (position.more == 0) return 0;
+  if (position.cursor >= position.count && !nextDataRecord(channel, stream)) return 0;
+  const std::int32_t n = position.count - position.cursor;
+  bytes = position.data.data() + position.cursor;
+  position.absAddress =
+      static_cast<std::int32_t>(static_cast<std::uint32_t>(position.absAddress) + static_cast<std::uint32_t>(n));
+  position.cursor = position.count;
   return n;
 }
 
