@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -40,6 +41,20 @@ std::size_t decodeBoth(const char* text, std::size_t pairs, const std::string& w
   return decoded;
 }
 
+// decodeHexPairsSum with both forms, the text readable to text[readable):
+// the same count, bytes and sum, and the sum is that of the bytes.
+std::size_t decodeSumBoth(const char* text, std::size_t pairs, std::size_t readable, const std::string& what) {
+  std::vector<std::uint8_t> fast(pairs + 8, 0xA5), reference(pairs + 8, 0xA5);
+  std::uint64_t fastSum = 1, referenceSum = 2;
+  const std::size_t decoded = tf::scalar::decodeHexPairsSum(text, pairs, readable, reference.data(), referenceSum);
+  EXPECT_EQ(decoded, tf::scalar::decodeHexPairs(text, pairs, fast.data())) << what;
+  EXPECT_EQ(tf::decodeHexPairsSum(text, pairs, readable, fast.data(), fastSum), decoded) << what;
+  EXPECT_TRUE(std::equal(fast.begin(), fast.begin() + decoded, reference.begin())) << what;
+  EXPECT_EQ(fastSum, referenceSum) << what;
+  EXPECT_EQ(referenceSum, tf::scalar::byteSum(reference.data(), decoded)) << what;
+  return decoded;
+}
+
 std::string encodeBoth(const std::uint8_t* bytes, std::size_t n, bool upper, const std::string& what) {
   std::string fast(2 * n + 1, '#'), reference(2 * n + 1, '#');
   tf::encodeHexPairs(bytes, n, fast.data(), upper);
@@ -75,6 +90,12 @@ TEST(TextKernels, FastFormsMatchTheReferenceOnRandomInput) {
       }
       const Placed h(hex, offset), b(bytes, offset), l(lines, offset);
       decodeBoth(h.text(), length / 2, what);
+      // Read up to the end of the text, and with 16 more characters that
+      // are no part of the pairs.
+      decodeSumBoth(h.text(), length / 2, length, what);
+      const std::string more = hex + std::string(16, kHexChars[below(sizeof kHexChars - 1)]);
+      const Placed m(more, offset);
+      decodeSumBoth(m.text(), length / 2, more.size(), what + " with slack");
       EXPECT_EQ(tf::findNonHex(h.text(), length), tf::scalar::findNonHex(h.text(), length)) << what;
       encodeBoth(b.bytes(), length, true, what);
       encodeBoth(b.bytes(), length, false, what);
@@ -98,6 +119,11 @@ TEST(TextKernels, EveryCharacterAtEveryPosition) {
       const std::string what = "character " + std::to_string(c) + " at " + std::to_string(at);
       const Placed placed(text, 0);
       EXPECT_EQ(decodeBoth(placed.text(), 40, what), isHexDigit(c) ? 40 : at / 2) << what;
+      // Pairs ending inside a block: a character after them is read but
+      // does not count.
+      for (std::size_t pairs : {40, 37, 35, 20, 3})
+        EXPECT_EQ(decodeSumBoth(placed.text(), pairs, 80, what), isHexDigit(c) || at >= 2 * pairs ? pairs : at / 2)
+            << what << " pairs " << pairs;
       EXPECT_EQ(tf::findNonHex(placed.text(), 80), isHexDigit(c) ? 80 : at) << what;
       EXPECT_EQ(tf::scalar::findNonHex(placed.text(), 80), isHexDigit(c) ? 80 : at) << what;
     }

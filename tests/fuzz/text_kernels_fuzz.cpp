@@ -30,6 +30,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::uint8_t> fast(n / 2 + 1, 0xA5), reference(n / 2 + 1, 0xA5);
   check(tf::decodeHexPairs(text, n / 2, fast.data()) == tf::scalar::decodeHexPairs(text, n / 2, reference.data()));
   check(fast == reference);
+  // The pairs up to the end of the text, and pairs with the last 16
+  // characters as slack that may be read but does not count.
+  for (std::size_t pairs : {n / 2, n >= 16 ? (n - 16) / 2 : 0}) {
+    std::vector<std::uint8_t> fastSummed(pairs + 8), referenceSummed(pairs + 8);
+    std::uint64_t fastSum = 0, referenceSum = 0;
+    const std::size_t decoded = tf::scalar::decodeHexPairsSum(text, pairs, n, referenceSummed.data(), referenceSum);
+    check(tf::decodeHexPairsSum(text, pairs, n, fastSummed.data(), fastSum) == decoded);
+    check(std::equal(fastSummed.begin(), fastSummed.begin() + static_cast<std::ptrdiff_t>(decoded),
+                     referenceSummed.begin()));
+    check(fastSum == referenceSum && referenceSum == tf::scalar::byteSum(referenceSummed.data(), decoded));
+    check(decoded == tf::scalar::decodeHexPairs(text, pairs, referenceSummed.data()));
+  }
   check(tf::findNonHex(text, n) == tf::scalar::findNonHex(text, n));
   check(tf::countNewlines(text, n) == tf::scalar::countNewlines(text, n));
   check(tf::byteSum(bytes, n) == tf::scalar::byteSum(bytes, n));

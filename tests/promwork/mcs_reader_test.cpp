@@ -225,11 +225,26 @@ TEST(ReadMcsRecord, FastPathReadsLikeTheGeneralReader) {
       "\n:0G000000",
       ":0000000\n1FF\n:00000001FF",
       "Hello\n",
+      // Bad digits near the end of a long record, and text right after it.
+      ":10000000000102030405060708090A0B0C0D0EXF78\n:00000001FF\n",
+      ":10000000000102030405060708090A0B0C0D0E0F7G\n:00000001FF\n",
+      ":10000000000102030405060708090a0b0c0d0e0f78ZZZZ\n",
+      ":10000000000102030405060708090A0B0C0D0E0F77\r\n:00000001FF\r\n",
   };
   for (unsigned seed = 1; seed <= 3; ++seed) inputs.push_back(mixedRecords(seed));
   std::string big;  // the same record across every offset of the buffer
   for (int i = 0; i < 5000; ++i) big += ":0100000001FE" + std::string(static_cast<std::size_t>(i % 4), ' ') + "\n";
   inputs.push_back(big);
+  // Records of 16 bytes, CR LF and LF, past the end of the first read block.
+  std::string longer;
+  for (int i = 0; i < 8000; ++i) {
+    std::uint8_t bytes[16];
+    for (int k = 0; k < 16; ++k) bytes[k] = static_cast<std::uint8_t>(i * 7 + k * 13);
+    char line[promwork::kMaxRecordLine];
+    std::size_t n = promwork::formatRecordLine(line, 16, static_cast<std::uint16_t>(16 * i), 0, bytes);
+    longer += std::string(line, n - 1) + (i % 3 == 0 ? "\r\n" : "\n");
+  }
+  inputs.push_back(longer + ":00000001FF\n");
   for (const std::string& text : inputs)
     for (int checksumTest : {1, 0}) {
       std::string general = readSteps(text, false, checksumTest);
