@@ -178,6 +178,17 @@ void endScan(Channel& channel, std::size_t consumed, int lastChar, std::int64_t 
   st.line = addLines(st.line, newLines);
 }
 
+namespace {
+
+// endScan's rare case, kept out of line so that the common one stays short.
+[[gnu::noinline]] void setScannedToken(Channel::ReadingState& st, TokenKind kind, std::string_view text) {
+  st.text.assign(text);
+  st.token.assign(text);
+  if (kind == kWord) foldCase(st.token, st.token.size(), 0);
+}
+
+}  // namespace
+
 void endScan(Channel& channel, std::size_t consumed, int lastChar, std::int64_t newLines, TokenKind kind,
              std::string_view text) {
   Channel::ReadingState& st = CharReader::state(channel);
@@ -188,9 +199,7 @@ void endScan(Channel& channel, std::size_t consumed, int lastChar, std::int64_t 
   if (newLines != 0) st.line = addLines(st.line, newLines);
   st.tokenKind = kind;
   if (kind != kWord && sameText(st.text, text) && sameText(st.token, text)) return;  // as after the last scan, often
-  st.text.assign(text);
-  st.token.assign(text);
-  if (kind == kWord) foldCase(st.token, st.token.size(), 0);
+  setScannedToken(st, kind, text);
 }
 
 void xStrCopy(std::string& destination, const char* source) {
