@@ -19,10 +19,10 @@ struct ByteStream {
   McsRecord next;
 };
 
-std::unique_ptr<ByteStream>& streamSlot() {
-  static std::unique_ptr<ByteStream> stream;
-  return stream;
-}
+// Constant-initialised, so that no call tests a guard.
+std::unique_ptr<ByteStream> theSlot;
+
+std::unique_ptr<ByteStream>& streamSlot() { return theSlot; }
 
 ByteStream& theStream() {
   std::unique_ptr<ByteStream>& slot = streamSlot();
