@@ -178,10 +178,9 @@ std::size_t decodeHexPairs(const char* text, std::size_t pairs, std::uint8_t* ou
 // 0xFF in the first n (0 to 8) of the 8 bytes at kLowBytes + 8 - n.
 constexpr std::uint8_t kLowBytes[16] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 
-// Sixteen pairs a step, then eight, then the last 1 to 7 pairs as a step of
-// eight whose extra bytes are masked off, when the text may be read that
-// far. The digits are checked once at the end: text with a character that
-// is not a digit goes through the reference form again, which finds it.
+// Eight pairs a step, then the last 1 to 7 pairs as a step of eight whose
+// extra bytes are masked off, when the text may be read that far. The digits are checked once at the end: text with a
+// character that is not a digit goes through the reference form again, which finds it.
 std::size_t decodeHexPairsSum(const char* text, std::size_t pairs, std::size_t readable, std::uint8_t* out,
                               std::uint64_t& sum) {
   const std::size_t tail = pairs % 8;
@@ -191,21 +190,12 @@ std::size_t decodeHexPairsSum(const char* text, std::size_t pairs, std::size_t r
   __m128i total = zero;
   __m128i valid = _mm_cmpeq_epi8(zero, zero);
   std::size_t done = 0;
-  for (; done + 16 <= pairs; done += 16) {
-    const Digits first = hexDigits(load(text + 2 * done));
-    const Digits second = hexDigits(load(text + 2 * done + 16));
-    valid = _mm_and_si128(valid, _mm_and_si128(first.valid, second.valid));
-    const __m128i bytes = _mm_packus_epi16(joinPairs(first.values), joinPairs(second.values));
-    store(out + done, bytes);
-    total = _mm_add_epi64(total, _mm_sad_epu8(bytes, zero));
-  }
-  if (pairs - done >= 8) {
+  for (; done + 8 <= pairs; done += 8) {
     const Digits d = hexDigits(load(text + 2 * done));
     valid = _mm_and_si128(valid, d.valid);
     const __m128i bytes = _mm_packus_epi16(joinPairs(d.values), zero);
     _mm_storel_epi64(static_cast<__m128i*>(static_cast<void*>(out + done)), bytes);
     total = _mm_add_epi64(total, _mm_sad_epu8(bytes, zero));
-    done += 8;
   }
   if (tail != 0) {
     // The characters after the pairs count as digits, their bytes as 0.
