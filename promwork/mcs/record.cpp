@@ -13,18 +13,21 @@ namespace promwork {
 
 std::size_t formatRecordLine(char* out, std::uint8_t count, std::uint16_t offset, std::uint8_t type,
                              const std::uint8_t* data, int checksum) {
-  const std::uint8_t header[4] = {count, static_cast<std::uint8_t>(offset >> 8), static_cast<std::uint8_t>(offset),
-                                  type};
+  const unsigned high = offset >> 8;
+  const unsigned low = offset & 0xFFu;
   char* p = out;
   *p++ = ':';
-  for (std::uint8_t byte : header) p = tf::putHexPair(p, byte);
-  tf::encodeHexPairs(data, count, p, true);
+  p = tf::putHexPair(p, count);
+  p = tf::putHexPair(p, high);
+  p = tf::putHexPair(p, low);
+  p = tf::putHexPair(p, type);
+  const std::uint64_t dataSum = tf::encodeHexPairsSum(data, count, p);
   p += 2 * static_cast<std::size_t>(count);
   if (checksum < 0) {
-    // The data's sum modulo 256 stands in for the data: the checksum only
+    // The sum of all bytes modulo 256 stands in for them: the checksum only
     // depends on that.
-    const std::uint8_t dataSum = static_cast<std::uint8_t>(tf::byteSum(data, count));
-    checksum = recordChecksum(header, {&dataSum, 1});
+    const std::uint8_t sum = static_cast<std::uint8_t>(count + high + low + type + dataSum);
+    checksum = recordChecksum({&sum, 1});
   }
   p = tf::putHexPair(p, static_cast<unsigned>(checksum));
   *p++ = '\n';
