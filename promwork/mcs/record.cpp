@@ -24,10 +24,9 @@ std::size_t formatRecordLine(char* out, std::uint8_t count, std::uint16_t offset
   const std::uint64_t dataSum = tf::encodeHexPairsSum(data, count, p);
   p += 2 * static_cast<std::size_t>(count);
   if (checksum < 0) {
-    // The sum of all bytes modulo 256 stands in for them: the checksum only
-    // depends on that.
-    const std::uint8_t sum = static_cast<std::uint8_t>(count + high + low + type + dataSum);
-    checksum = recordChecksum({&sum, 1});
+    // The two's complement of the sum of all bytes, as recordChecksum()
+    // computes it, from the sums already at hand.
+    checksum = static_cast<std::uint8_t>(0u - (count + high + low + type + dataSum));
   }
   p = tf::putHexPair(p, static_cast<unsigned>(checksum));
   *p++ = '\n';
