@@ -18,7 +18,7 @@ class BlockWriter {
   static constexpr std::size_t kDefaultSize = 128 * 1024;
 
   explicit BlockWriter(Channel& output, std::size_t size = kDefaultSize)
-      : output_(output), size_(size), buffer_(std::make_unique_for_overwrite<char[]>(size)) {}
+      : output_(&output), size_(size), buffer_(std::make_unique_for_overwrite<char[]>(size)) {}
   ~BlockWriter() { flush(); }
   BlockWriter(const BlockWriter&) = delete;
   BlockWriter& operator=(const BlockWriter&) = delete;
@@ -34,7 +34,7 @@ class BlockWriter {
   void append(const char* text, std::size_t n) {
     if (n > size_) {
       flush();
-      output_.write(text, n);
+      output_->write(text, n);
       return;
     }
     std::memcpy(reserve(n), text, n);
@@ -44,14 +44,20 @@ class BlockWriter {
 
   /// Hands what is held to the channel.
   void flush() {
-    if (used_ > 0) output_.write(buffer_.get(), used_);
+    if (used_ > 0) output_->write(buffer_.get(), used_);
     used_ = 0;
+  }
+
+  /// Hands what is held to the channel and goes on in `output`.
+  void retarget(Channel& output) {
+    flush();
+    output_ = &output;
   }
 
   std::size_t size() const { return size_; }
 
  private:
-  Channel& output_;
+  Channel* output_;
   std::size_t size_;
   std::unique_ptr<char[]> buffer_;
   std::size_t used_ = 0;

@@ -336,4 +336,67 @@ std::size_t findNonHex(const char* text, std::size_t n) {
   return vectorKernelsActive() ? simd::findNonHex(text, n) : scalar::findNonHex(text, n);
 }
 
+// Encoding with the sum.
+
+TF_OUT_OF_LINE std::uint64_t scalar::encodeHexPairsSum(const std::uint8_t* bytes, std::size_t n, char* out) {
+  std::uint64_t sum = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    std::memcpy(out + 2 * i, kHexPairs.text + 2 * bytes[i], 2);
+    sum += bytes[i];
+  }
+  return sum;
+}
+
+#ifdef TF_SSE2_KERNELS
+
+namespace simd {
+namespace {
+
+// The 32 upper-case digits of 16 bytes, in the order they are written.
+struct DigitBlock {
+  __m128i first;
+  __m128i second;
+};
+
+DigitBlock upperDigits(__m128i b) {
+  const __m128i letterGap = splat('A' - '9' - 1);
+  const __m128i high = nibbleDigits(_mm_and_si128(_mm_srli_epi16(b, 4), splat(0x0F)), letterGap);
+  const __m128i low = nibbleDigits(_mm_and_si128(b, splat(0x0F)), letterGap);
+  return {_mm_unpacklo_epi8(high, low), _mm_unpackhi_epi8(high, low)};
+}
+
+}  // namespace
+
+// Whole blocks of 16 and one of 8 in registers, the sum through the same
+// bytes; only the last 0 to 7 bytes go one at a time.
+std::uint64_t encodeHexPairsSum(const std::uint8_t* bytes, std::size_t n, char* out) {
+  __m128i total = _mm_setzero_si128();
+  std::size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m128i b = load(bytes + i);
+    const DigitBlock digits = upperDigits(b);
+    store(out + 2 * i, digits.first);
+    store(out + 2 * i + 16, digits.second);
+    total = _mm_add_epi64(total, _mm_sad_epu8(b, _mm_setzero_si128()));
+  }
+  if (n - i >= 8) {
+    const __m128i b = _mm_loadl_epi64(static_cast<const __m128i*>(static_cast<const void*>(bytes + i)));
+    store(out + 2 * i, upperDigits(b).first);
+    total = _mm_add_epi64(total, _mm_sad_epu8(b, _mm_setzero_si128()));
+    i += 8;
+  }
+  return sumLanes(total) + (i < n ? scalar::encodeHexPairsSum(bytes + i, n - i, out + 2 * i) : 0);
+}
+
+}  // namespace simd
+
+#endif
+
+std::uint64_t encodeHexPairsSum(const std::uint8_t* bytes, std::size_t n, char* out) {
+#ifdef TF_SSE2_KERNELS
+  if (vectorKernelsActive()) return simd::encodeHexPairsSum(bytes, n, out);
+#endif
+  return scalar::encodeHexPairsSum(bytes, n, out);
+}
+
 }  // namespace tf

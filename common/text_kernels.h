@@ -63,4 +63,17 @@ std::size_t findNonHex(const char* text, std::size_t n);
 
 }  // namespace scalar
 
+// Encoding with the sum: the record writer's data digits and checksum in
+// one pass.
+
+/// Writes the two upper-case hex digits of each of the `n` bytes like
+/// encodeHexPairs and returns the sum of the bytes.
+std::uint64_t encodeHexPairsSum(const std::uint8_t* bytes, std::size_t n, char* out);
+
+namespace scalar {
+
+std::uint64_t encodeHexPairsSum(const std::uint8_t* bytes, std::size_t n, char* out);
+
+}  // namespace scalar
+
 }  // namespace tf

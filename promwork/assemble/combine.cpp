@@ -233,7 +233,8 @@ int Combiner::run() {
         tf::strFormat("- [%ld] MCS files will be combined into a single MCS file [%s]", n, output().path.c_str()),
         tf::kLine, tf::To::Both);
   }
-  writer_.emplace(output(), McsWriter::Notes{.lastAddress = false, .lastPage = true, .progressEnd = false},
+  writer_.emplace(output(),
+                  McsWriter::Notes{.lastAddress = false, .lastPage = true, .progressEnd = false, .hold = true},
                   [this](std::uint32_t pageAddr) { return overflowAt(pageAddr); });
   baseName_ = output().path;
   for (tf::ChannelPtr& input : inputs_) {

@@ -32,17 +32,24 @@ std::int32_t decodeBuffered(tf::Channel& channel, std::uint8_t* out, std::int32_
   const std::size_t avail = scan.size;
   std::size_t i = 0;
   std::int32_t n = 0;
+  std::size_t line = 0;   // pairs of the last line (run between blanks)
+  std::size_t since = 0;  // pairs since the last blank
   while (n < wanted && i + 1 < avail) {
-    // The usual case: digits in pairs.
+    // The usual case: digits in pairs, in lines of one length. A run ends
+    // where the last line ended, so the kernel does not run into the blank.
     std::size_t run = std::min(static_cast<std::size_t>(wanted - n), (avail - i) / 2);
+    if (line > since) run = std::min(run, line - since);
     const std::size_t k = tf::decodeHexPairs(p + i, run, out + n);
     n += static_cast<std::int32_t>(k);
     i += 2 * k;
-    if (k == run) continue;
-    if (tf::isBlank(p[i])) {
-      ++i;
+    since += k;
+    if (n < wanted && i + 1 < avail && tf::isBlank(p[i])) {
+      if (since > 0) line = since;
+      since = 0;
+      while (i + 1 < avail && tf::isBlank(p[i])) ++i;
       continue;
     }
+    if (k == run) continue;
     int high = hexValue(static_cast<unsigned char>(p[i]));
     if (high < 0) break;
     std::size_t j = i + 1;  // blanks between the two digits of a byte

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "common/block_writer.h"
 #include "common/format.h"
 #include "common/messages.h"
 #include "promwork/mcs/bytestream.h"
@@ -25,23 +26,39 @@ bool nextRecordToRewrite(tf::Channel& input, McsRecord& record, bool& endRecordS
   return result == 1;
 }
 
+// Formats the record's line at the end of the output block. Data records
+// with `remake` set get a checksum computed anew; every other record keeps
+// the checksum the reader left.
+void putRecordLine(tf::BlockWriter& out, const McsRecord& record, bool remake) {
+  char* at = out.reserve(kMaxRecordLine);
+  out.commit(at + formatRecordLine(at, static_cast<std::uint8_t>(record.count),
+                                   static_cast<std::uint16_t>(record.address), static_cast<std::uint8_t>(record.type),
+                                   record.data.data(), remake ? -1 : record.checksum));
+}
+
+// What a byte change makes of each byte value.
+using ByteTable = std::array<std::uint8_t, 256>;
+
+template <typename Change>
+ByteTable byteTable(Change change) {
+  ByteTable table{};
+  for (unsigned b = 0; b < 256; ++b) table[b] = change(static_cast<std::uint8_t>(b));
+  return table;
+}
+
 // Bytes of the data records pass through `change`; their checksums are
 // computed anew. Every other record keeps its bytes and the checksum the
-// reader left.
-template <typename Change>
-void rewriteRecords(tf::Channel& input, tf::Channel& output, Change change) {
+// reader left. The lines go out in large blocks, and what was formatted
+// goes out also when a stop unwinds through here.
+void rewriteRecords(tf::Channel& input, tf::Channel& output, const ByteTable* change) {
   McsRecord record;
-  char line[kMaxRecordLine];
+  tf::BlockWriter out(output);
   bool endRecordSeen = false;
   while (nextRecordToRewrite(input, record, endRecordSeen)) {
-    int checksum = record.checksum;
-    if (record.type == kDataRecord) {
-      for (std::uint8_t& byte : record.data) byte = change(byte);
-      checksum = -1;
-    }
-    output.write(line, formatRecordLine(line, static_cast<std::uint8_t>(record.count),
-                                        static_cast<std::uint16_t>(record.address),
-                                        static_cast<std::uint8_t>(record.type), record.data.data(), checksum));
+    const bool data = change != nullptr && record.type == kDataRecord;
+    if (data)
+      for (std::uint8_t& byte : record.data) byte = (*change)[byte];
+    putRecordLine(out, record, data);
     releaseRecordData(record);
   }
 }
@@ -110,22 +127,15 @@ void recalcMcsChecksums(tf::Channel* input, tf::Channel& output) {
   input->attach(tf::openChannel(input->path, "r"));
   tf::msgPrint(tf::strFormat("Verifying and recalculating checksum of records in MCS file [%s]", input->path.c_str()),
                tf::kBlankBefore, tf::To::Both);
-  McsRecord record;
-  char line[kMaxRecordLine];
-  bool endRecordSeen = false;
-  while (nextRecordToRewrite(*input, record, endRecordSeen)) {
-    output.write(line, formatRecordLine(line, static_cast<std::uint8_t>(record.count),
-                                        static_cast<std::uint16_t>(record.address),
-                                        static_cast<std::uint8_t>(record.type), record.data.data(), record.checksum));
-    releaseRecordData(record);
-  }
+  rewriteRecords(*input, output, nullptr);
   tf::closeChannel(*input);
 }
 
 void reverseMcsBytes(tf::Channel* input, tf::Channel& output) {
   input->attach(tf::openChannel(input->path, "r"));
   tf::msgPrint(tf::strFormat("Reversing bytes in MCS file [%s]", input->path.c_str()), tf::kBlankBefore, tf::To::Both);
-  rewriteRecords(*input, output, reverseBits);
+  static const ByteTable reversed = byteTable(reverseBits);
+  rewriteRecords(*input, output, &reversed);
   tf::closeChannel(*input);
 }
 
@@ -134,7 +144,8 @@ void rotateMcsBytes(tf::Channel* input, tf::Channel& output, int bits) {
   tf::msgPrint(tf::strFormat("Left rotating bytes in MCS file [%s] by [%ld] bit positions", input->path.c_str(),
                              static_cast<long>(bits)),
                tf::kBlankBefore, tf::To::Both);
-  rewriteRecords(*input, output, [bits](std::uint8_t byte) { return rotateLeft(byte, bits); });
+  const ByteTable rotated = byteTable([bits](std::uint8_t byte) { return rotateLeft(byte, bits); });
+  rewriteRecords(*input, output, &rotated);
   tf::closeChannel(*input);
   tf::closeOrStop(output);
   tf::reopenChannel(output, "r");

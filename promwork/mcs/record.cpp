@@ -13,18 +13,20 @@ namespace promwork {
 
 std::size_t formatRecordLine(char* out, std::uint8_t count, std::uint16_t offset, std::uint8_t type,
                              const std::uint8_t* data, int checksum) {
-  const std::uint8_t header[4] = {count, static_cast<std::uint8_t>(offset >> 8), static_cast<std::uint8_t>(offset),
-                                  type};
+  const unsigned high = offset >> 8;
+  const unsigned low = offset & 0xFFu;
   char* p = out;
   *p++ = ':';
-  for (std::uint8_t byte : header) p = tf::putHexPair(p, byte);
-  tf::encodeHexPairs(data, count, p, true);
+  p = tf::putHexPair(p, count);
+  p = tf::putHexPair(p, high);
+  p = tf::putHexPair(p, low);
+  p = tf::putHexPair(p, type);
+  const std::uint64_t dataSum = tf::encodeHexPairsSum(data, count, p);
   p += 2 * static_cast<std::size_t>(count);
   if (checksum < 0) {
-    // The data's sum modulo 256 stands in for the data: the checksum only
-    // depends on that.
-    const std::uint8_t dataSum = static_cast<std::uint8_t>(tf::byteSum(data, count));
-    checksum = recordChecksum(header, {&dataSum, 1});
+    // The two's complement of the sum of all bytes, as recordChecksum()
+    // computes it, from the sums already at hand.
+    checksum = static_cast<std::uint8_t>(0u - (count + high + low + type + dataSum));
   }
   p = tf::putHexPair(p, static_cast<unsigned>(checksum));
   *p++ = '\n';

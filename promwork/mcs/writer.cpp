@@ -38,7 +38,18 @@ void showMcsPage(std::uint32_t byteAddr) {
 
 McsWriter::McsWriter(tf::Channel& output, Notes notes, PageHook onPage)
     : output_(&output), notes_(notes), onPage_(std::move(onPage)) {
-  output.write(":020000020000FC\n");
+  if (notes_.hold) held_.emplace(output);
+  emit(":020000020000FC\n", 16);
+}
+
+void McsWriter::emit(const char* text, std::size_t n) {
+  if (held_) held_->append(text, n);
+  else output_->write(text, n);
+}
+
+void McsWriter::emitRecordLine(std::uint8_t count, std::uint16_t offset, std::uint8_t type, const std::uint8_t* data) {
+  char line[kMaxRecordLine];
+  emit(line, formatRecordLine(line, count, offset, type, data));
 }
 
 void McsWriter::putRun(std::span<const std::uint8_t> bytes) {
@@ -104,8 +115,7 @@ void McsWriter::writeRecordAt(const std::uint8_t* data) {
     tf::reportError(
         tf::strFormat("(promwork) more than 4 GiB of data do not fit the MCS file [%s]", output_->path.c_str()));
   if ((byteAddr_ >> 16) > upperAddr_) stepPage(true);
-  if (data != nullptr)
-    writeRecordLine(*output_, kDataRecordBytes, static_cast<std::uint16_t>(byteAddr_), kDataRecord, data);
+  if (data != nullptr) emitRecordLine(kDataRecordBytes, static_cast<std::uint16_t>(byteAddr_), kDataRecord, data);
   byteAddr_ += kDataRecordBytes;
 }
 
@@ -133,16 +143,20 @@ void McsWriter::writeRecordsAt(const std::uint8_t* data, std::size_t records) {
       data += kDataRecordBytes;
       byteAddr_ += kDataRecordBytes;
     }
-    output_->write(text, static_cast<std::size_t>(p - text));
+    emit(text, static_cast<std::size_t>(p - text));
     records -= plain;
   }
 }
 
 void McsWriter::stepPage(bool show) {
   if ((byteAddr_ >> 16) <= upperAddr_) return;
-  if (onPage_ && onPage_(byteAddr_)) return;
+  if (onPage_) {
+    if (held_) held_->flush();  // the hook may write to the output or close it
+    if (onPage_(byteAddr_)) return;
+  }
   ++upperAddr_;
-  writeLinearAddressRecord(*output_, upperAddr_);
+  const std::uint8_t upper[2] = {static_cast<std::uint8_t>(upperAddr_ >> 8), static_cast<std::uint8_t>(upperAddr_)};
+  emitRecordLine(2, 0, kLinearRecord, upper);
   if (show) showMcsPage(byteAddr_);
 }
 
@@ -153,9 +167,10 @@ void McsWriter::finish() {
                    tf::kProgress, tf::To::Console);
     stepPage(notes_.lastPage);
     std::fill(buffer_.begin() + pending_, buffer_.end(), 0);
-    writeRecordLine(*output_, static_cast<std::uint8_t>(pending_), static_cast<std::uint16_t>(byteAddr_), kDataRecord,
-                    buffer_.data());
+    emitRecordLine(static_cast<std::uint8_t>(pending_), static_cast<std::uint16_t>(byteAddr_), kDataRecord,
+                   buffer_.data());
   }
+  if (held_) held_->flush();
   writeMcsEof(output_);
   // Ends the progress line on the console (and a line in the log).
   if (notes_.progressEnd) tf::msgPrint(" ", tf::kBlankBefore, tf::To::Both);
@@ -163,9 +178,11 @@ void McsWriter::finish() {
 
 void McsWriter::restart(tf::Channel& output) {
   output_ = &output;
+  if (held_) held_->retarget(output);
   byteAddr_ = 0;
   upperAddr_ = 0;
-  writeLinearAddressRecord(output, 0);
+  const std::uint8_t upper[2] = {0, 0};
+  emitRecordLine(2, 0, kLinearRecord, upper);
   showMcsPage(0);
 }
 

@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <span>
 
+#include "common/block_writer.h"
 #include "common/channel.h"
 #include "promwork/mcs/record.h"
 
@@ -32,8 +34,9 @@ inline constexpr std::int32_t kBytesPerKbit = 1024 / 8;
 /// Lays a byte sequence out from address 0 in full data records, with an
 /// extended linear address record before each new 64 KiB page. It starts the
 /// file when made; finish() writes the last record and the end-of-file
-/// record. Nothing is written when it goes away: a stop leaves the records
-/// written so far and nothing after the report.
+/// record. Nothing new is written when it goes away: a stop leaves the
+/// records written so far (with Notes::hold, also those held) and nothing
+/// after the report.
 class McsWriter {
  public:
   /// Called with the byte address of each new page before its first record.
@@ -47,6 +50,10 @@ class McsWriter {
     bool lastAddress = true;  ///< finish() notes the address after the last byte
     bool lastPage = false;    ///< a page begun by the last record is shown too
     bool progressEnd = true;  ///< finish() ends the console's progress line
+    /// Records may wait in a block of text and go out together: at finish(),
+    /// before a page hook, and when the writer goes away (also when a stop
+    /// unwinds through it). Otherwise each put() hands its records on.
+    bool hold = false;
   };
 
   explicit McsWriter(tf::Channel& output) : McsWriter(output, Notes{}) {}
@@ -90,6 +97,8 @@ class McsWriter {
   void writeRecordsAt(const std::uint8_t* data, std::size_t records);
   void stepPage(bool show);
   void putGap(std::int64_t count, bool leaveOut);
+  void emit(const char* text, std::size_t n);
+  void emitRecordLine(std::uint8_t count, std::uint16_t offset, std::uint8_t type, const std::uint8_t* data);
 
   tf::Channel* output_;
   Notes notes_;
@@ -99,6 +108,7 @@ class McsWriter {
   std::int32_t pending_ = 0;     // bytes in the buffer
   bool gapOnly_ = true;          // the buffer holds gap bytes only
   std::array<std::uint8_t, kDataRecordBytes> buffer_{};
+  std::optional<tf::BlockWriter> held_;  // with Notes::hold
 };
 
 /// Bytes the conversions read at a time for the writer.

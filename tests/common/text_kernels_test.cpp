@@ -191,4 +191,26 @@ TEST(TextKernels, EncodeThenDecodeGivesTheBytesBack) {
   }
 }
 
+// Encoding with the sum: the digits of encodeHexPairs (upper case) and the
+// sum of byteSum, for every length up to 80 at every alignment (blocks of
+// 16, the step of 8 and the last bytes one at a time).
+TEST(TextKernels, EncodeWithSumMatchesEncodeAndSum) {
+  std::mt19937 random(11);
+  for (std::size_t length = 0; length <= 80; ++length) {
+    for (std::size_t offset = 0; offset < 16; ++offset) {
+      const std::string what = "length " + std::to_string(length) + " offset " + std::to_string(offset);
+      std::string bytes(length, '\0');
+      for (auto& b : bytes) b = static_cast<char>(random() % 4 == 0 ? 0xFF : random());
+      const Placed placed(bytes, offset);
+      const std::string digits = encodeBoth(placed.bytes(), length, true, what);
+      const std::uint64_t sum = tf::scalar::byteSum(placed.bytes(), length);
+      std::string fast(2 * length + 1, '#'), reference(2 * length + 1, '#');
+      EXPECT_EQ(tf::encodeHexPairsSum(placed.bytes(), length, fast.data()), sum) << what;
+      EXPECT_EQ(tf::scalar::encodeHexPairsSum(placed.bytes(), length, reference.data()), sum) << what;
+      EXPECT_EQ(fast, digits + '#') << what;
+      EXPECT_EQ(reference, digits + '#') << what;
+    }
+  }
+}
+
 }  // namespace

@@ -52,6 +52,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   tf::scalar::encodeHexPairs(bytes, n, referenceText.data(), upper);
   check(fastText == referenceText && referenceText.back() == '#');
 
+  std::vector<char> sumText(2 * n + 1, '#'), referenceSumText(2 * n + 1, '#');
+  const std::uint64_t sum = tf::scalar::encodeHexPairsSum(bytes, n, referenceSumText.data());
+  check(tf::encodeHexPairsSum(bytes, n, sumText.data()) == sum && sum == tf::scalar::byteSum(bytes, n));
+  check(sumText == referenceSumText && referenceSumText.back() == '#');
+  if (upper) check(sumText == fastText);
+
   std::vector<std::uint8_t> back(n);
   check(tf::decodeHexPairs(fastText.data(), n, back.data()) == n && back == input);
   return 0;

@@ -79,6 +79,33 @@ TEST(ReadHexBlock, BlanksAnywhereAndCaseAcrossReadBuffers) {
   EXPECT_EQ(reader.channel->line(), 1);  // the reader keeps no line count
 }
 
+// Lines that change length, lines whose last byte is split by a line end,
+// and runs of blanks: the reader follows each run of digits to its end,
+// whatever the lines before it were.
+TEST(ReadHexBlock, LinesOfChangingLength) {
+  const Bytes bytes = pseudoRandom(9000, 777);
+  const std::size_t lengths[][4] = {{32, 32, 33, 31}, {16, 48, 1, 64}, {5, 5, 200, 0}, {32, 16, 32, 64}};
+  const char* ends[] = {"\n", "\r\n", " \n\n", "\t"};
+  for (std::size_t pattern = 0; pattern < 4; ++pattern) {
+    for (bool split : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "pattern " << pattern << (split ? ", last byte split" : ""));
+      std::string text;
+      std::size_t at = 0;
+      for (std::size_t line = 0; at < bytes.size(); ++line) {
+        const std::size_t n = std::min(lengths[pattern][line % 4], bytes.size() - at);
+        for (std::size_t k = 0; k < n; ++k, ++at) {
+          text += "0123456789ABCDEF"[bytes[at] >> 4];
+          if (split && k + 1 == n) text += ends[line % 4];
+          text += "0123456789abcdef"[bytes[at] & 15];
+        }
+        text += ends[(line + pattern) % 4];
+      }
+      BlockReader reader(text);
+      EXPECT_EQ(reader.readAll(), bytes);
+    }
+  }
+}
+
 TEST(ReadHexBlock, ExactBlockIsFollowedByAnEmptyOne) {
   BlockReader reader(hexLines(pseudoRandom(4096, 12345)));
   std::vector<std::int32_t> counts;

@@ -134,27 +134,52 @@ TEST(McsWriter, GapsSkippedOrPadded) {
 // The hook sees every new page; one that restarts moves the rest of the
 // data to another output from address 0.
 TEST(McsWriter, PageHookAndRestart) {
-  const Bytes bytes = mcs_text::iota(3 * 65536 + 5, 1);
-  inproc::Session session(promwork::promworkProfile());
-  tf::ChannelPtr first = session.outputChannel("a.mcs");
-  tf::ChannelPtr second = session.outputChannel("b.mcs");
-  std::vector<std::uint32_t> pages;
-  promwork::McsWriter* self = nullptr;
-  promwork::McsWriter writer(*first, {}, [&](std::uint32_t pageAddr) {
-    pages.push_back(pageAddr);
-    if (pageAddr < 0x20000) return false;
-    promwork::writeMcsEof(first.get());
-    self->restart(*second);
-    return true;
-  });
-  self = &writer;
-  putInRuns(writer, bytes, 1000);
-  writer.finish();
-  EXPECT_EQ(pages, (std::vector<std::uint32_t>{0x10000, 0x20000, 0x10000}));
-  EXPECT_EQ(session.outputText(*first), mcs_text::image(Bytes(bytes.begin(), bytes.begin() + 0x20000)));
-  std::string rest = mcs_text::image(Bytes(bytes.begin() + 0x20000, bytes.end()));
-  rest.replace(0, std::string(":020000020000FC").size(), mcs_text::record(4, 0, {0, 0}));
-  EXPECT_EQ(session.outputText(*second), rest);
+  for (bool hold : {false, true}) {
+    SCOPED_TRACE(hold ? "records held" : "records handed on");
+    const Bytes bytes = mcs_text::iota(3 * 65536 + 5, 1);
+    inproc::Session session(promwork::promworkProfile());
+    tf::ChannelPtr first = session.outputChannel("a.mcs");
+    tf::ChannelPtr second = session.outputChannel("b.mcs");
+    std::vector<std::uint32_t> pages;
+    promwork::McsWriter* self = nullptr;
+    promwork::McsWriter writer(*first, {.hold = hold}, [&](std::uint32_t pageAddr) {
+      pages.push_back(pageAddr);
+      if (pageAddr < 0x20000) return false;
+      promwork::writeMcsEof(first.get());
+      self->restart(*second);
+      return true;
+    });
+    self = &writer;
+    putInRuns(writer, bytes, 1000);
+    writer.finish();
+    EXPECT_EQ(pages, (std::vector<std::uint32_t>{0x10000, 0x20000, 0x10000}));
+    EXPECT_EQ(session.outputText(*first), mcs_text::image(Bytes(bytes.begin(), bytes.begin() + 0x20000)));
+    std::string rest = mcs_text::image(Bytes(bytes.begin() + 0x20000, bytes.end()));
+    rest.replace(0, std::string(":020000020000FC").size(), mcs_text::record(4, 0, {0, 0}));
+    EXPECT_EQ(session.outputText(*second), rest);
+  }
+}
+
+// Held records go out when a stop unwinds through the writer: the output
+// is the same as when each record is handed on at once.
+TEST(McsWriter, HeldRecordsGoOutWhenAStopUnwinds) {
+  const Bytes first = mcs_text::iota(1000, 5);
+  const Bytes last(65, 0xAB);
+  std::string written[2];
+  for (bool hold : {false, true}) {
+    inproc::Session session(promwork::promworkProfile());
+    tf::ChannelPtr output = session.outputChannel("x.mcs");
+    EXPECT_EQ(session.stopStatus([&] {
+      promwork::McsWriter writer(*output, {.hold = hold});
+      putInRuns(writer, first, 100);
+      writer.skipGap(0xFFFFFFC0 - 1000);
+      putInRuns(writer, last, 65);
+    }),
+              1);
+    written[hold] = session.outputText(*output);
+  }
+  EXPECT_TRUE(written[0].starts_with(":020000020000FC\n" + mcs_text::record(0, 0, mcs_text::iota(32, 5)) + "\n"));
+  EXPECT_TRUE(written[1] == written[0]);
 }
 
 TEST(McsWriter, RefusesDataBeyondThe32BitAddressSpace) {
