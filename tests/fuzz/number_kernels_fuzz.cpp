@@ -28,11 +28,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(word == referenceWord);
     if (at + 32 > input.size()) continue;
     std::uint8_t bytes[16] = {}, referenceBytes[16] = {};
-    const promwork::ByteTokens taken = promwork::byteTokens32(text, bytes);
-    const promwork::ByteTokens expected = promwork::scalar::byteTokens32(text, referenceBytes);
+    const promwork::TokenRun taken = promwork::byteTokens32(text, bytes);
+    const promwork::TokenRun expected = promwork::scalar::byteTokens32(text, referenceBytes);
     check(taken.consumed == expected.consumed && taken.tokens == expected.tokens &&
           taken.lineFeeds == expected.lineFeeds);
     check(std::equal(bytes, bytes + taken.tokens, referenceBytes));
+    for (bool hex : {false, true}) {
+      if (at + 64 > input.size()) break;
+      std::uint32_t words[32] = {}, referenceWords[32] = {};
+      const promwork::TokenRun run = promwork::wordTokens64(text, hex, words);
+      const promwork::TokenRun expectedRun = promwork::scalar::wordTokens64(text, hex, referenceWords);
+      check(run.consumed == expectedRun.consumed && run.tokens == expectedRun.tokens &&
+            run.lineFeeds == expectedRun.lineFeeds);
+      check(std::equal(words, words + run.tokens, referenceWords));
+    }
   }
   return 0;
 }
