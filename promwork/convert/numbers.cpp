@@ -156,6 +156,13 @@ inline std::size_t countBits(std::uint32_t bits) {
   return (bits * 0x01010101u) >> 24;
 }
 
+inline std::size_t countBits64(std::uint64_t bits) {
+  return countBits(static_cast<std::uint32_t>(bits)) + countBits(static_cast<std::uint32_t>(bits >> 32));
+}
+
+// The mask of lanes [0, n), n up to 64.
+inline std::uint64_t lanesBelow(unsigned n) { return n == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1; }
+
 // A digit, white-space or line-feed lane mask of 16 characters.
 struct LaneMasks {
   __m128i digits;   // each character minus '0'
@@ -198,34 +205,35 @@ inline __m128i tokenEndValues(const LaneMasks& lanes, const LaneMasks& before) {
   return _mm_add_epi8(ones, times10(_mm_add_epi8(tens, times10(hundreds))));
 }
 
-// byteTokens32 on two registers of 16 characters: 32-bit masks of the
+// byteTokens64 on four registers of 16 characters: 64-bit masks of the
 // digit, white-space and line-feed lanes give where tokens start and end,
 // and the values of all lanes are worked out at once.
 inline TokenRun byteTokensSse2(const char* text, std::uint8_t* out) {
-  const LaneMasks low = laneMasks(text);
-  const LaneMasks high = laneMasks(text + 16);
-  const std::uint32_t digitLanes = low.digitLanes | high.digitLanes << 16;
-  const std::uint32_t blankLanes = low.blankLanes | high.blankLanes << 16;
-  const std::uint32_t lineFeedLanes = low.lineFeedLanes | high.lineFeedLanes << 16;
+  alignas(16) std::uint8_t values[64];
+  std::uint64_t digitLanes = 0, blankLanes = 0, lineFeedLanes = 0;
+  LaneMasks previous{_mm_setzero_si128(), _mm_setzero_si128(), 0, 0, 0};
+  for (int i = 0; i < 4; ++i) {
+    const LaneMasks lanes = laneMasks(text + 16 * i);
+    _mm_store_si128(reinterpret_cast<__m128i*>(values + 16 * i), tokenEndValues(lanes, previous));
+    digitLanes |= std::uint64_t{lanes.digitLanes} << 16 * i;
+    blankLanes |= std::uint64_t{lanes.blankLanes} << 16 * i;
+    lineFeedLanes |= std::uint64_t{lanes.lineFeedLanes} << 16 * i;
+    previous = lanes;
+  }
   // Stop at the first other character or the first token of four digits.
-  const std::uint32_t longRuns = digitLanes & digitLanes >> 1 & digitLanes >> 2 & digitLanes >> 3;
-  const std::uint64_t stops = static_cast<std::uint64_t>(~(digitLanes | blankLanes) | longRuns) | 1ull << 32;
-  const auto limit = static_cast<unsigned>(std::countr_zero(stops));
-  const auto before = static_cast<std::uint32_t>((1ull << limit) - 1);
-  const std::uint32_t digitsBefore = digitLanes & before;
-  const std::uint32_t ends = digitsBefore & (blankLanes & before) >> 1;  // a digit with white space after it
-  const std::uint32_t starts = digitsBefore & ~(digitLanes << 1);
-  const LaneMasks none{_mm_setzero_si128(), _mm_setzero_si128(), 0, 0, 0};
-  alignas(16) std::uint8_t values[32];
-  _mm_store_si128(reinterpret_cast<__m128i*>(values), tokenEndValues(low, none));
-  _mm_store_si128(reinterpret_cast<__m128i*>(values + 16), tokenEndValues(high, low));
+  const std::uint64_t longRuns = digitLanes & digitLanes >> 1 & digitLanes >> 2 & digitLanes >> 3;
+  const auto limit = static_cast<unsigned>(std::countr_zero(~(digitLanes | blankLanes) | longRuns));  // 64 for none
+  const std::uint64_t before = lanesBelow(limit);
+  const std::uint64_t digitsBefore = digitLanes & before;
+  const std::uint64_t ends = digitsBefore & (blankLanes & before) >> 1;  // a digit with white space after it
+  const std::uint64_t starts = digitsBefore & ~(digitLanes << 1);
   std::size_t n = 0;
-  for (std::uint32_t e = ends; e != 0; e &= e - 1) out[n++] = values[std::countr_zero(e)];
+  for (std::uint64_t e = ends; e != 0; e &= e - 1) out[n++] = values[std::countr_zero(e)];
   // Every token before the limit was taken, or all but the last, which
-  // runs into the limit or past the 32 characters and has no end.
+  // runs into the limit or past the 64 characters and has no end.
   const unsigned lastStart = static_cast<unsigned>(std::bit_width(starts)) - 1;
   const unsigned consumed = starts == 0 || (ends >> lastStart) != 0 ? limit : lastStart;
-  return {consumed, n, countBits(lineFeedLanes & static_cast<std::uint32_t>((1ull << consumed) - 1))};
+  return {consumed, n, countBits64(lineFeedLanes & lanesBelow(consumed))};
 }
 
 // Each lane's hex digit value, and the mask of the hex digit lanes.
@@ -271,7 +279,7 @@ inline TokenRun wordTokensSse2(const char* text, std::uint32_t* out) {
   const std::uint64_t badStarts =
       kHex ? starts & ~(runs8 & ~(tokenLanes >> 8)) : starts & runs8 & runs2 >> 8 & tokenLanes >> 10;
   const auto limit = static_cast<unsigned>(std::countr_zero(~(tokenLanes | blankLanes) | badStarts));  // 64 for none
-  const std::uint64_t before = limit == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << limit) - 1;
+  const std::uint64_t before = lanesBelow(limit);
   const std::uint64_t startsBefore = starts & before;
   const std::uint64_t ends = tokenLanes & before & (blankLanes & before) >> 1;
   std::size_t n = 0;
@@ -297,11 +305,7 @@ inline TokenRun wordTokensSse2(const char* text, std::uint32_t* out) {
   }
   const unsigned lastStart = static_cast<unsigned>(std::bit_width(startsBefore)) - 1;
   const unsigned consumed = startsBefore == 0 || (ends >> lastStart) != 0 ? limit : lastStart;
-  const std::uint64_t consumedLineFeeds =
-      lineFeedLanes & (consumed == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << consumed) - 1);
-  return {consumed, n,
-          countBits(static_cast<std::uint32_t>(consumedLineFeeds)) +
-              countBits(static_cast<std::uint32_t>(consumedLineFeeds >> 32))};
+  return {consumed, n, countBits64(lineFeedLanes & lanesBelow(consumed))};
 }
 #endif
 
@@ -357,9 +361,9 @@ constexpr std::size_t kDecimalMax = 19;  // digits that fit 64 bits
 //
 // With `takeRun` (not null) the runs of short tokens go kRunChars characters
 // at a time: takeRun(text) takes up to kRunChars / 2 tokens ("1 " over and
-// over) from text[0, kRunChars) as byteTokens32 does and returns what it
+// over) from text[0, kRunChars) as byteTokens64 does and returns what it
 // took.
-template <class Digits, std::size_t kRunChars = 32, class Take, class TakeRun = std::nullptr_t>
+template <class Digits, std::size_t kRunChars = 64, class Take, class TakeRun = std::nullptr_t>
 std::size_t takePlainTokens(tf::Channel& input, std::size_t maxTokens, std::size_t minLength, std::size_t maxLength,
                             Take take, TakeRun takeRun = nullptr) {
   // A pushed-back blank would only be skipped again; beginScan drops it.
@@ -506,11 +510,11 @@ TokenRun wordTokens64(const char* text, bool hex, std::uint32_t* out) {
 #endif
 }
 
-TokenRun byteTokens32(const char* text, std::uint8_t* out) {
+TokenRun byteTokens64(const char* text, std::uint8_t* out) {
 #ifdef PROMWORK_SSE2_NUMBERS
   return byteTokensSse2(text, out);
 #else
-  return scalar::byteTokens32(text, out);
+  return scalar::byteTokens64(text, out);
 #endif
 }
 
@@ -535,20 +539,20 @@ bool hexWord8(const char* text, std::uint32_t& word) {
   return true;
 }
 
-TokenRun byteTokens32(const char* text, std::uint8_t* out) {
+TokenRun byteTokens64(const char* text, std::uint8_t* out) {
   TokenRun taken{0, 0, 0};
   std::size_t k = 0;
   std::size_t lineFeeds = 0;
   for (;;) {
-    for (; k < 32 && tf::isBlank(static_cast<unsigned char>(text[k])); ++k)
+    for (; k < 64 && tf::isBlank(static_cast<unsigned char>(text[k])); ++k)
       if (text[k] == '\n') ++lineFeeds;
     taken.consumed = k;
     taken.lineFeeds = lineFeeds;
     const std::size_t start = k;
     unsigned value = 0;
-    for (; k < 32 && k - start < 4 && isDigit(static_cast<unsigned char>(text[k])); ++k)
+    for (; k < 64 && k - start < 4 && isDigit(static_cast<unsigned char>(text[k])); ++k)
       value = value * 10 + static_cast<unsigned>(text[k] - '0');
-    if (k == start || k - start > 3 || k == 32 || !tf::isBlank(static_cast<unsigned char>(text[k]))) return taken;
+    if (k == start || k - start > 3 || k == 64 || !tf::isBlank(static_cast<unsigned char>(text[k]))) return taken;
     out[taken.tokens++] = static_cast<std::uint8_t>(value);
   }
 }
@@ -667,12 +671,12 @@ std::int32_t readDecBlock(tf::Channel& input, McsRecord& block) {
   };
   while (stored < block.count) {
     auto takeRun = [&](const char* text) {
-      const TokenRun run = byteTokens32(text, out + stored);
+      const TokenRun run = byteTokens64(text, out + stored);
       stored += static_cast<std::int32_t>(run.tokens);
       return run;
     };
-    takePlainTokens<DecimalDigits>(input, static_cast<std::size_t>(block.count - stored), 1, kDecimalMax, takeByte,
-                                   takeRun);
+    takePlainTokens<DecimalDigits, 64>(input, static_cast<std::size_t>(block.count - stored), 1, kDecimalMax, takeByte,
+                                       takeRun);
     if (stored == block.count) break;
     tf::xParseData(input, 2);
     if (inputExhausted(input)) break;

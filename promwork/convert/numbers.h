@@ -39,22 +39,22 @@ std::size_t decimalRun16(const char* text, std::uint64_t& value);
 /// their value. Reads text[0, 8).
 bool hexWord8(const char* text, std::uint32_t& word);
 
-/// What byteTokens32 or wordTokens64 took from their characters.
+/// What byteTokens64 or wordTokens64 took from their characters.
 struct TokenRun {
   std::size_t consumed;   // characters, from the first
   std::size_t tokens;     // values stored
   std::size_t lineFeeds;  // line feeds among the consumed characters
 };
 
-/// The leading plain byte tokens of text[0, 32): white space, then one to
+/// The leading plain byte tokens of text[0, 64): white space, then one to
 /// three decimal digits followed by white space, over and over. Stores the
-/// low 8 bits of each token's value at out[0, 16) and consumes the tokens,
+/// low 8 bits of each token's value at out[0, 32) and consumes the tokens,
 /// the white space after each and any white space after the last; stops in
-/// front of anything else (a longer token, one that runs past text[32),
+/// front of anything else (a longer token, one that runs past text[64),
 /// other characters). The vector form of the byte reader's inner loop.
-TokenRun byteTokens32(const char* text, std::uint8_t* out);
+TokenRun byteTokens64(const char* text, std::uint8_t* out);
 
-/// The same as byteTokens32 for 32-bit word tokens in text[0, 64), stored
+/// The same as byteTokens64 for 32-bit word tokens in text[0, 64), stored
 /// at out[0, 32): eight hex digits (either case) with `hex`, else one to ten
 /// decimal digits, whose value stops at 4294967295.
 TokenRun wordTokens64(const char* text, bool hex, std::uint32_t* out);
@@ -62,7 +62,7 @@ TokenRun wordTokens64(const char* text, bool hex, std::uint32_t* out);
 namespace scalar {
 std::size_t decimalRun16(const char* text, std::uint64_t& value);
 bool hexWord8(const char* text, std::uint32_t& word);
-TokenRun byteTokens32(const char* text, std::uint8_t* out);
+TokenRun byteTokens64(const char* text, std::uint8_t* out);
 TokenRun wordTokens64(const char* text, bool hex, std::uint32_t* out);
 }  // namespace scalar
 

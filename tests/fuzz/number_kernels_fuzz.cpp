@@ -26,15 +26,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::uint32_t word = 1, referenceWord = 1;
     check(promwork::hexWord8(text, word) == promwork::scalar::hexWord8(text, referenceWord));
     check(word == referenceWord);
-    if (at + 32 > input.size()) continue;
-    std::uint8_t bytes[16] = {}, referenceBytes[16] = {};
-    const promwork::TokenRun taken = promwork::byteTokens32(text, bytes);
-    const promwork::TokenRun expected = promwork::scalar::byteTokens32(text, referenceBytes);
+    if (at + 64 > input.size()) continue;
+    std::uint8_t bytes[32] = {}, referenceBytes[32] = {};
+    const promwork::TokenRun taken = promwork::byteTokens64(text, bytes);
+    const promwork::TokenRun expected = promwork::scalar::byteTokens64(text, referenceBytes);
     check(taken.consumed == expected.consumed && taken.tokens == expected.tokens &&
           taken.lineFeeds == expected.lineFeeds);
     check(std::equal(bytes, bytes + taken.tokens, referenceBytes));
     for (bool hex : {false, true}) {
-      if (at + 64 > input.size()) break;
       std::uint32_t words[32] = {}, referenceWords[32] = {};
       const promwork::TokenRun run = promwork::wordTokens64(text, hex, words);
       const promwork::TokenRun expectedRun = promwork::scalar::wordTokens64(text, hex, referenceWords);
