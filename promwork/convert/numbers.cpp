@@ -81,15 +81,15 @@ unsigned leadingDigits(std::uint64_t chars, std::uint64_t& digits) {
   return others == 0 ? 8 : static_cast<unsigned>(std::countr_zero(others)) / 8;
 }
 
-// The number spelt by the first n (1 to 8) digit lanes, the first the most
-// significant: neighbouring lanes are joined into pairs, then fours, then
-// eights.
+// The number spelt by eight digit lanes, the first the most significant:
+// neighbouring lanes are joined into pairs, then fours, then eights.
 std::uint64_t eightDigitsValue(std::uint64_t digits) {
   digits = (digits * 10 + (digits >> 8)) & 0x00FF00FF00FF00FFu;
   digits = (digits * 100 + (digits >> 16)) & 0x0000FFFF0000FFFFu;
   return (digits * 10000 + (digits >> 32)) & 0xFFFFFFFFu;
 }
 
+// The number spelt by the first n (1 to 8) digit lanes.
 std::uint64_t digitsValue(std::uint64_t digits, unsigned n) {
   return eightDigitsValue(digits << 8 * (8 - n));  // the digits to the top, zeros in front of them
 }
@@ -363,7 +363,9 @@ constexpr std::size_t kDecimalMax = 19;  // digits that fit 64 bits
 // at a time: takeRun(text) takes up to kRunChars / 2 tokens ("1 " over and
 // over) from text[0, kRunChars) as byteTokens64 does and returns what it
 // took.
-template <class Digits, std::size_t kRunChars = 64, class Take, class TakeRun = std::nullptr_t>
+constexpr std::size_t kRunChars = 64;
+
+template <class Digits, class Take, class TakeRun = std::nullptr_t>
 std::size_t takePlainTokens(tf::Channel& input, std::size_t maxTokens, std::size_t minLength, std::size_t maxLength,
                             Take take, TakeRun takeRun = nullptr) {
   // A pushed-back blank would only be skipped again; beginScan drops it.
@@ -675,8 +677,8 @@ std::int32_t readDecBlock(tf::Channel& input, McsRecord& block) {
       stored += static_cast<std::int32_t>(run.tokens);
       return run;
     };
-    takePlainTokens<DecimalDigits, 64>(input, static_cast<std::size_t>(block.count - stored), 1, kDecimalMax, takeByte,
-                                       takeRun);
+    takePlainTokens<DecimalDigits>(input, static_cast<std::size_t>(block.count - stored), 1, kDecimalMax, takeByte,
+                                   takeRun);
     if (stored == block.count) break;
     tf::xParseData(input, 2);
     if (inputExhausted(input)) break;
@@ -703,8 +705,8 @@ std::int32_t readLongBlock(tf::Channel& input, McsRecord& block, int numberForma
       for (std::size_t i = 0; i < run.tokens; ++i) putWord(words[i], stored, block);
       return run;
     };
-    if (numberFormat == 0) takePlainTokens<HexDigits, 64>(input, room, 8, 8, takeHex, takeRun);
-    else takePlainTokens<DecimalDigits, 64>(input, room, 1, kDecimalMax, takeDecimal, takeRun);
+    if (numberFormat == 0) takePlainTokens<HexDigits>(input, room, 8, 8, takeHex, takeRun);
+    else takePlainTokens<DecimalDigits>(input, room, 1, kDecimalMax, takeDecimal, takeRun);
     if (block.count - stored < 4) break;
     tf::xParseData(input, 2);
     if (inputExhausted(input)) break;
