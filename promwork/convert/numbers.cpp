@@ -81,28 +81,14 @@ unsigned leadingDigits(std::uint64_t chars, std::uint64_t& digits) {
   return others == 0 ? 8 : static_cast<unsigned>(std::countr_zero(others)) / 8;
 }
 
-// The number spelt by eight digit lanes, the first the most significant:
-// neighbouring lanes are joined into pairs, then fours, then eights.
-std::uint64_t eightDigitsValue(std::uint64_t digits) {
+// The number spelt by the first n (1 to 8) digit lanes, the first the most
+// significant: neighbouring lanes are joined into pairs, then fours, then
+// eights.
+std::uint64_t digitsValue(std::uint64_t digits, unsigned n) {
+  digits <<= 8 * (8 - n);  // the digits to the top, zeros in front of them
   digits = (digits * 10 + (digits >> 8)) & 0x00FF00FF00FF00FFu;
   digits = (digits * 100 + (digits >> 16)) & 0x0000FFFF0000FFFFu;
   return (digits * 10000 + (digits >> 32)) & 0xFFFFFFFFu;
-}
-
-// The number spelt by the first n (1 to 8) digit lanes.
-std::uint64_t digitsValue(std::uint64_t digits, unsigned n) {
-  return eightDigitsValue(digits << 8 * (8 - n));  // the digits to the top, zeros in front of them
-}
-
-// The 32-bit value of eight nibble values, the first in the low lane and
-// the most significant.
-std::uint32_t eightNibblesValue(std::uint64_t v) {
-  // Pairs of nibbles into bytes, in lanes 0, 2, 4 and 6, then those bytes
-  // side by side; the first digits are the most significant.
-  v = ((v << 4) | (v >> 8)) & 0x00FF00FF00FF00FFu;
-  v = (v | (v >> 8)) & 0x0000FFFF0000FFFFu;
-  v = (v | (v >> 16)) & 0xFFFFFFFFu;
-  return static_cast<std::uint32_t>((v & 0xFF) << 24 | (v & 0xFF00) << 8 | (v >> 8 & 0xFF00) | v >> 24);
 }
 
 constexpr std::array<std::uint64_t, 9> kPowersOf10 = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
@@ -141,7 +127,14 @@ inline bool hexWord(const char* text, std::uint32_t& word) {
   const std::uint64_t letters = lanesWithin(low7 | (kBytes * 0x20), 'a', 'f');  // either case
   const std::uint64_t valid = (lanesWithin(low7, '0', '9') | letters) & ~chars;
   if (valid != kHighBits) return false;
-  word = eightNibblesValue((chars & (kBytes * 0x0F)) + (letters >> 7) * 9);
+  // Nibble values, the first digit's in the low lane, then pairs of them
+  // into bytes, in lanes 0, 2, 4 and 6, then those bytes side by side.
+  std::uint64_t v = (chars & (kBytes * 0x0F)) + (letters >> 7) * 9;
+  v = ((v << 4) | (v >> 8)) & 0x00FF00FF00FF00FFu;
+  v = (v | (v >> 8)) & 0x0000FFFF0000FFFFu;
+  v = (v | (v >> 16)) & 0xFFFFFFFFu;
+  // The first digits are the most significant.
+  word = static_cast<std::uint32_t>((v & 0xFF) << 24 | (v & 0xFF00) << 8 | (v >> 8 & 0xFF00) | v >> 24);
   return true;
 }
 
@@ -233,78 +226,6 @@ inline TokenRun byteTokensSse2(const char* text, std::uint8_t* out) {
   // runs into the limit or past the 64 characters and has no end.
   const unsigned lastStart = static_cast<unsigned>(std::bit_width(starts)) - 1;
   const unsigned consumed = starts == 0 || (ends >> lastStart) != 0 ? limit : lastStart;
-  return {consumed, n, countBits64(lineFeedLanes & lanesBelow(consumed))};
-}
-
-// Each lane's hex digit value, and the mask of the hex digit lanes.
-inline std::uint32_t hexLanes(const char* text, const LaneMasks& lanes, __m128i& values) {
-  const __m128i sign = _mm_set1_epi8(static_cast<char>(0x80));
-  const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
-  const __m128i letters = _mm_sub_epi8(_mm_or_si128(chars, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
-  const __m128i isLetter = _mm_cmplt_epi8(_mm_xor_si128(letters, sign), _mm_set1_epi8(static_cast<char>(0x80 + 6)));
-  values = _mm_or_si128(_mm_and_si128(lanes.digits, lanes.isDigit),
-                        _mm_and_si128(_mm_add_epi8(letters, _mm_set1_epi8(10)), isLetter));
-  return lanes.digitLanes | static_cast<std::uint32_t>(_mm_movemask_epi8(isLetter));
-}
-
-inline std::uint64_t load8(const std::uint8_t* bytes) {
-  std::uint64_t word;
-  std::memcpy(&word, bytes, sizeof word);
-  return word;
-}
-
-// wordTokens64 on four registers of 16 characters, as byteTokensSse2: the
-// masks give each token's start and end; a token's value comes from the
-// eight lane values that end with it.
-template <bool kHex>
-inline TokenRun wordTokensSse2(const char* text, std::uint32_t* out) {
-  alignas(16) std::uint8_t values[16 + 64] = {};  // 16 zeros in front of the lanes
-  std::uint64_t tokenLanes = 0, blankLanes = 0, lineFeedLanes = 0;
-  for (int i = 0; i < 4; ++i) {
-    const LaneMasks lanes = laneMasks(text + 16 * i);
-    std::uint32_t tokens = lanes.digitLanes;
-    __m128i laneValues = lanes.digits;
-    if constexpr (kHex) tokens = hexLanes(text + 16 * i, lanes, laneValues);
-    _mm_store_si128(reinterpret_cast<__m128i*>(values + 16 + 16 * i), laneValues);
-    tokenLanes |= std::uint64_t{tokens} << 16 * i;
-    blankLanes |= std::uint64_t{lanes.blankLanes} << 16 * i;
-    lineFeedLanes |= std::uint64_t{lanes.lineFeedLanes} << 16 * i;
-  }
-  const std::uint64_t starts = tokenLanes & ~(tokenLanes << 1);
-  const std::uint64_t runs2 = tokenLanes & tokenLanes >> 1;
-  const std::uint64_t runs4 = runs2 & runs2 >> 2;
-  const std::uint64_t runs8 = runs4 & runs4 >> 4;  // lanes that begin eight token lanes
-  // Stop at the first other character or the first token of a length
-  // the run may not take: exactly eight hex digits, one to ten decimal ones.
-  const std::uint64_t badStarts =
-      kHex ? starts & ~(runs8 & ~(tokenLanes >> 8)) : starts & runs8 & runs2 >> 8 & tokenLanes >> 10;
-  const auto limit = static_cast<unsigned>(std::countr_zero(~(tokenLanes | blankLanes) | badStarts));  // 64 for none
-  const std::uint64_t before = lanesBelow(limit);
-  const std::uint64_t startsBefore = starts & before;
-  const std::uint64_t ends = tokenLanes & before & (blankLanes & before) >> 1;
-  std::size_t n = 0;
-  std::uint64_t nextStarts = startsBefore;
-  for (std::uint64_t e = ends; e != 0; e &= e - 1, nextStarts &= nextStarts - 1) {
-    const auto end = static_cast<unsigned>(std::countr_zero(e));
-    const std::uint64_t lanes = load8(values + 16 + end - 7);  // the token's last eight lanes
-    if constexpr (kHex) {
-      out[n++] = eightNibblesValue(lanes);
-    } else {
-      const auto start = static_cast<unsigned>(std::countr_zero(nextStarts));
-      const unsigned length = end - start + 1;
-      std::uint64_t value = 0;
-      if (length <= 8) {
-        value = eightDigitsValue(lanes & ~std::uint64_t{0} << 8 * (8 - length));
-      } else {
-        const std::uint8_t* first = values + 16 + start;
-        const unsigned top = length == 9 ? first[0] : first[0] * 10u + first[1];
-        value = top * 100000000ull + eightDigitsValue(lanes);
-      }
-      out[n++] = static_cast<std::uint32_t>(std::min<std::uint64_t>(value, 0xFFFFFFFFu));
-    }
-  }
-  const unsigned lastStart = static_cast<unsigned>(std::bit_width(startsBefore)) - 1;
-  const unsigned consumed = startsBefore == 0 || (ends >> lastStart) != 0 ? limit : lastStart;
   return {consumed, n, countBits64(lineFeedLanes & lanesBelow(consumed))};
 }
 #endif
@@ -504,14 +425,6 @@ std::size_t decimalRun16(const char* text, std::uint64_t& value) { return decima
 
 bool hexWord8(const char* text, std::uint32_t& word) { return hexWord(text, word); }
 
-TokenRun wordTokens64(const char* text, bool hex, std::uint32_t* out) {
-#ifdef PROMWORK_SSE2_NUMBERS
-  return hex ? wordTokensSse2<true>(text, out) : wordTokensSse2<false>(text, out);
-#else
-  return scalar::wordTokens64(text, hex, out);
-#endif
-}
-
 TokenRun byteTokens64(const char* text, std::uint8_t* out) {
 #ifdef PROMWORK_SSE2_NUMBERS
   return byteTokensSse2(text, out);
@@ -556,32 +469,6 @@ TokenRun byteTokens64(const char* text, std::uint8_t* out) {
       value = value * 10 + static_cast<unsigned>(text[k] - '0');
     if (k == start || k - start > 3 || k == 64 || !tf::isBlank(static_cast<unsigned char>(text[k]))) return taken;
     out[taken.tokens++] = static_cast<std::uint8_t>(value);
-  }
-}
-
-TokenRun wordTokens64(const char* text, bool hex, std::uint32_t* out) {
-  TokenRun taken{0, 0, 0};
-  const std::size_t maxLength = hex ? 8 : 10;
-  std::size_t k = 0;
-  std::size_t lineFeeds = 0;
-  for (;;) {
-    for (; k < 64 && tf::isBlank(static_cast<unsigned char>(text[k])); ++k)
-      if (text[k] == '\n') ++lineFeeds;
-    taken.consumed = k;
-    taken.lineFeeds = lineFeeds;
-    const std::size_t start = k;
-    std::uint64_t value = 0;
-    for (; k < 64 && k - start <= maxLength; ++k) {
-      const auto c = static_cast<unsigned char>(text[k]);
-      const int digit = hex ? hexValue(c) : isDigit(c) ? c - '0' : -1;
-      if (digit < 0) break;
-      value = value * (hex ? 16 : 10) + static_cast<unsigned>(digit);
-    }
-    const std::size_t length = k - start;
-    if (length == 0 || length > maxLength || (hex && length != 8) || k == 64 ||
-        !tf::isBlank(static_cast<unsigned char>(text[k])))
-      return taken;
-    out[taken.tokens++] = static_cast<std::uint32_t>(std::min<std::uint64_t>(value, 0xFFFFFFFFu));
   }
 }
 
@@ -699,14 +586,8 @@ std::int32_t readLongBlock(tf::Channel& input, McsRecord& block, int numberForma
   };
   while (block.count - stored >= 4) {
     const auto room = static_cast<std::size_t>((block.count - stored) / 4);
-    auto takeRun = [&](const char* text) {
-      std::uint32_t words[32];
-      const TokenRun run = wordTokens64(text, numberFormat == 0, words);
-      for (std::size_t i = 0; i < run.tokens; ++i) putWord(words[i], stored, block);
-      return run;
-    };
-    if (numberFormat == 0) takePlainTokens<HexDigits>(input, room, 8, 8, takeHex, takeRun);
-    else takePlainTokens<DecimalDigits>(input, room, 1, kDecimalMax, takeDecimal, takeRun);
+    if (numberFormat == 0) takePlainTokens<HexDigits>(input, room, 8, 8, takeHex);
+    else takePlainTokens<DecimalDigits>(input, room, 1, kDecimalMax, takeDecimal);
     if (block.count - stored < 4) break;
     tf::xParseData(input, 2);
     if (inputExhausted(input)) break;

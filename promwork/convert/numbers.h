@@ -39,7 +39,7 @@ std::size_t decimalRun16(const char* text, std::uint64_t& value);
 /// their value. Reads text[0, 8).
 bool hexWord8(const char* text, std::uint32_t& word);
 
-/// What byteTokens64 or wordTokens64 took from their characters.
+/// What byteTokens64 took from its characters.
 struct TokenRun {
   std::size_t consumed;   // characters, from the first
   std::size_t tokens;     // values stored
@@ -54,16 +54,10 @@ struct TokenRun {
 /// other characters). The vector form of the byte reader's inner loop.
 TokenRun byteTokens64(const char* text, std::uint8_t* out);
 
-/// The same as byteTokens64 for 32-bit word tokens in text[0, 64), stored
-/// at out[0, 32): eight hex digits (either case) with `hex`, else one to ten
-/// decimal digits, whose value stops at 4294967295.
-TokenRun wordTokens64(const char* text, bool hex, std::uint32_t* out);
-
 namespace scalar {
 std::size_t decimalRun16(const char* text, std::uint64_t& value);
 bool hexWord8(const char* text, std::uint32_t& word);
 TokenRun byteTokens64(const char* text, std::uint8_t* out);
-TokenRun wordTokens64(const char* text, bool hex, std::uint32_t* out);
 }  // namespace scalar
 
 }  // namespace promwork

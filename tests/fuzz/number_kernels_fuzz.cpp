@@ -33,14 +33,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(taken.consumed == expected.consumed && taken.tokens == expected.tokens &&
           taken.lineFeeds == expected.lineFeeds);
     check(std::equal(bytes, bytes + taken.tokens, referenceBytes));
-    for (bool hex : {false, true}) {
-      std::uint32_t words[32] = {}, referenceWords[32] = {};
-      const promwork::TokenRun run = promwork::wordTokens64(text, hex, words);
-      const promwork::TokenRun expectedRun = promwork::scalar::wordTokens64(text, hex, referenceWords);
-      check(run.consumed == expectedRun.consumed && run.tokens == expectedRun.tokens &&
-            run.lineFeeds == expectedRun.lineFeeds);
-      check(std::equal(words, words + run.tokens, referenceWords));
-    }
   }
   return 0;
 }

@@ -481,56 +481,6 @@ TEST(DigitKernels, ByteTokensMatchTheirReferenceForm) {
   EXPECT_EQ(out[2], 7);
 }
 
-// The 64-character word token kernel against its reference form, in both
-// forms: hex words of either case beside shorter and longer runs, decimal
-// words of every length up to the 32-bit limit and beyond.
-TEST(DigitKernels, WordTokensMatchTheirReferenceForm) {
-  std::vector<std::string> texts = {"DEADBEEF 0123abcd\nFFFFFFFF 0000",
-                                    "01234567 89abcdef 01234567 89ABCDEF 01234567 89abcdef 01234567 ",
-                                    "1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 7 8 9 0 1 2 ",
-                                    "4294967295 4294967295 4294967295 4294967295 4294967295 429496729",
-                                    "deadbee 01234567 89ABCDEF 000000",
-                                    "0123456789 1 4294967295 42949672",
-                                    "4294967296 9999999999 12 3 4 5 6",
-                                    "12345678901 1 2 3 4 5 6 7 8 9 10",
-                                    "1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 ",
-                                    "00000000\r\n00000001\t0000000g 1 2"};
-  std::mt19937 random(9);
-  const std::string alphabet = "0123456789abcdefABCDEF     \n\r\t";
-  for (int i = 0; i < 60000; ++i) {
-    std::string text(64, ' ');
-    std::size_t k = 0;
-    while (k < text.size()) {  // tokens of lengths near the limits, then white space
-      const std::size_t length = random() % 12;
-      for (std::size_t j = 0; j < length && k < text.size(); ++j)
-        text[k++] = alphabet[random() % (i % 3 == 0 ? 10 : i % 3 == 1 ? 22 : alphabet.size())];
-      if (k < text.size()) text[k++] = random() % 16 ? alphabet[22 + random() % 8] : static_cast<char>(random());
-    }
-    texts.push_back(text);
-  }
-  for (std::string text : texts) {
-    text.resize(std::max<std::size_t>(text.size(), 64), ' ');
-    for (bool hex : {false, true}) {
-      std::uint32_t out[32] = {}, reference[32] = {};
-      const promwork::TokenRun taken = promwork::wordTokens64(text.data(), hex, out);
-      const promwork::TokenRun expected = promwork::scalar::wordTokens64(text.data(), hex, reference);
-      ASSERT_EQ(taken.consumed, expected.consumed) << hex << text;
-      ASSERT_EQ(taken.tokens, expected.tokens) << hex << text;
-      EXPECT_EQ(taken.lineFeeds, expected.lineFeeds) << hex << text;
-      EXPECT_TRUE(std::equal(out, out + taken.tokens, reference)) << hex << text;
-    }
-  }
-  std::uint32_t out[32] = {};
-  const promwork::TokenRun taken =
-      promwork::wordTokens64("4294967295 4294967296\n7 12345678901 1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 7 8 9", false, out);
-  EXPECT_EQ(taken.consumed, 24u);
-  EXPECT_EQ(taken.tokens, 3u);
-  EXPECT_EQ(taken.lineFeeds, 1u);
-  EXPECT_EQ(out[0], 4294967295u);
-  EXPECT_EQ(out[1], 4294967295u);
-  EXPECT_EQ(out[2], 7u);
-}
-
 TEST(NumberText, DecimalAndHexDigitsOfEdgeValues) {
   std::vector<std::uint32_t> values = {0,         1,          9,          10,         99,         100,
                                        999,       1000,       9999,       10000,      99999,      100000,
