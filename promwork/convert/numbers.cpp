@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 #include "common/block_writer.h"
 #include "common/charinput.h"
@@ -16,6 +17,11 @@
 #include "promwork/convert/text_out.h"
 #include "promwork/mcs/bytestream.h"
 #include "promwork/mcs/writer.h"
+
+#if defined(__SSE2__) && !defined(PROMTOOLS_PORTABLE)
+#define PROMWORK_SSE2_NUMBERS 1
+#include <emmintrin.h>
+#endif
 
 namespace promwork {
 
@@ -132,6 +138,98 @@ inline bool hexWord(const char* text, std::uint32_t& word) {
   return true;
 }
 
+#ifdef PROMWORK_SSE2_NUMBERS
+// The set bits of a mask, without the library call that std::popcount is
+// on x86-64 machines without a popcount instruction.
+inline std::size_t countBits(std::uint32_t bits) {
+  if ((bits & (bits - 1)) == 0) return bits != 0;  // most often none or one
+  bits = bits - (bits >> 1 & 0x55555555u);
+  bits = (bits & 0x33333333u) + (bits >> 2 & 0x33333333u);
+  bits = (bits + (bits >> 4)) & 0x0F0F0F0Fu;
+  return (bits * 0x01010101u) >> 24;
+}
+
+inline std::size_t countBits64(std::uint64_t bits) {
+  return countBits(static_cast<std::uint32_t>(bits)) + countBits(static_cast<std::uint32_t>(bits >> 32));
+}
+
+// The mask of lanes [0, n), n up to 64.
+inline std::uint64_t lanesBelow(unsigned n) { return n == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1; }
+
+// A digit, white-space or line-feed lane mask of 16 characters.
+struct LaneMasks {
+  __m128i digits;   // each character minus '0'
+  __m128i isDigit;  // all ones in the digit lanes
+  std::uint32_t digitLanes, blankLanes, lineFeedLanes;
+};
+
+inline LaneMasks laneMasks(const char* text) {
+  const __m128i sign = _mm_set1_epi8(static_cast<char>(0x80));
+  const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+  const __m128i digits = _mm_sub_epi8(chars, _mm_set1_epi8('0'));
+  // Unsigned "below" as a signed compare with the sign bits flipped.
+  const __m128i isDigit = _mm_cmplt_epi8(_mm_xor_si128(digits, sign), _mm_set1_epi8(static_cast<char>(0x80 + 10)));
+  const __m128i isControlBlank = _mm_cmplt_epi8(_mm_xor_si128(_mm_sub_epi8(chars, _mm_set1_epi8('\t')), sign),
+                                                _mm_set1_epi8(static_cast<char>(0x80 + 5)));  // \t \n \v \f \r
+  const __m128i isBlank = _mm_or_si128(isControlBlank, _mm_cmpeq_epi8(chars, _mm_set1_epi8(' ')));
+  return {digits, isDigit, static_cast<std::uint32_t>(_mm_movemask_epi8(isDigit)),
+          static_cast<std::uint32_t>(_mm_movemask_epi8(isBlank)),
+          static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chars, _mm_set1_epi8('\n'))))};
+}
+
+// Ten times every byte, modulo 256.
+inline __m128i times10(__m128i x) {
+  const __m128i twice = _mm_add_epi8(x, x);
+  const __m128i five = _mm_add_epi8(_mm_add_epi8(twice, twice), x);
+  return _mm_add_epi8(five, five);
+}
+
+// The value, modulo 256, of every lane as the last digit of a token of up to
+// three digits: its digit, plus ten times the one before, plus a hundred
+// times the one before that while both are digits. `before` is the lanes
+// in front of these 16 (zero at the start).
+inline __m128i tokenEndValues(const LaneMasks& lanes, const LaneMasks& before) {
+  const __m128i ones = _mm_and_si128(lanes.digits, lanes.isDigit);
+  const __m128i onesBefore = _mm_and_si128(before.digits, before.isDigit);
+  const __m128i tens = _mm_or_si128(_mm_slli_si128(ones, 1), _mm_srli_si128(onesBefore, 15));
+  const __m128i hundreds =
+      _mm_and_si128(_mm_or_si128(_mm_slli_si128(ones, 2), _mm_srli_si128(onesBefore, 14)),
+                    _mm_or_si128(_mm_slli_si128(lanes.isDigit, 1), _mm_srli_si128(before.isDigit, 15)));
+  return _mm_add_epi8(ones, times10(_mm_add_epi8(tens, times10(hundreds))));
+}
+
+// byteTokens64 on four registers of 16 characters: 64-bit masks of the
+// digit, white-space and line-feed lanes give where tokens start and end,
+// and the values of all lanes are worked out at once.
+inline TokenRun byteTokensSse2(const char* text, std::uint8_t* out) {
+  alignas(16) std::uint8_t values[64];
+  std::uint64_t digitLanes = 0, blankLanes = 0, lineFeedLanes = 0;
+  LaneMasks previous{_mm_setzero_si128(), _mm_setzero_si128(), 0, 0, 0};
+  for (int i = 0; i < 4; ++i) {
+    const LaneMasks lanes = laneMasks(text + 16 * i);
+    _mm_store_si128(reinterpret_cast<__m128i*>(values + 16 * i), tokenEndValues(lanes, previous));
+    digitLanes |= std::uint64_t{lanes.digitLanes} << 16 * i;
+    blankLanes |= std::uint64_t{lanes.blankLanes} << 16 * i;
+    lineFeedLanes |= std::uint64_t{lanes.lineFeedLanes} << 16 * i;
+    previous = lanes;
+  }
+  // Stop at the first other character or the first token of four digits.
+  const std::uint64_t longRuns = digitLanes & digitLanes >> 1 & digitLanes >> 2 & digitLanes >> 3;
+  const auto limit = static_cast<unsigned>(std::countr_zero(~(digitLanes | blankLanes) | longRuns));  // 64 for none
+  const std::uint64_t before = lanesBelow(limit);
+  const std::uint64_t digitsBefore = digitLanes & before;
+  const std::uint64_t ends = digitsBefore & (blankLanes & before) >> 1;  // a digit with white space after it
+  const std::uint64_t starts = digitsBefore & ~(digitLanes << 1);
+  std::size_t n = 0;
+  for (std::uint64_t e = ends; e != 0; e &= e - 1) out[n++] = values[std::countr_zero(e)];
+  // Every token before the limit was taken, or all but the last, which
+  // runs into the limit or past the 64 characters and has no end.
+  const unsigned lastStart = static_cast<unsigned>(std::bit_width(starts)) - 1;
+  const unsigned consumed = starts == 0 || (ends >> lastStart) != 0 ? limit : lastStart;
+  return {consumed, n, countBits64(lineFeedLanes & lanesBelow(consumed))};
+}
+#endif
+
 // The value of a plain token, digit by digit; add() refuses a non-digit.
 // More digits than a token may hold only wrap the value of a token that is
 // refused for its length.
@@ -181,9 +279,16 @@ constexpr std::size_t kDecimalMax = 19;  // digits that fit 64 bits
 // It stops in front of anything else (punctuation, comments, other
 // characters, a token that runs up to the end of the input), which is left
 // for xParseData; white space before it is consumed.
-template <class Digits, class Take>
+//
+// With `takeRun` (not null) the runs of short tokens go kRunChars characters
+// at a time: takeRun(text) takes up to kRunChars / 2 tokens ("1 " over and
+// over) from text[0, kRunChars) as byteTokens64 does and returns what it
+// took.
+constexpr std::size_t kRunChars = 64;
+
+template <class Digits, class Take, class TakeRun = std::nullptr_t>
 std::size_t takePlainTokens(tf::Channel& input, std::size_t maxTokens, std::size_t minLength, std::size_t maxLength,
-                            Take take) {
+                            Take take, TakeRun takeRun = nullptr) {
   // A pushed-back blank would only be skipped again; beginScan drops it.
   if (input.pushedBack() && !tf::isBlank(input.ch())) return 0;
   tf::ScanWindow scan = tf::beginScan(input, kWindow);
@@ -197,13 +302,25 @@ std::size_t takePlainTokens(tf::Channel& input, std::size_t maxTokens, std::size
     lines = 0;
   };
   const bool wordAtATime = wordKernelsActive();
+  const std::size_t refillAt = std::is_null_pointer_v<TakeRun> ? maxLength + 1 : std::max(maxLength + 1, kRunChars);
   std::size_t taken = 0;
   while (taken < maxTokens) {
+    if constexpr (!std::is_null_pointer_v<TakeRun>) {
+      if (wordAtATime && avail - k >= kRunChars && maxTokens - taken >= kRunChars / 2) {
+        const TokenRun run = takeRun(p + k);
+        if (run.consumed > 0) {
+          k += run.consumed;
+          lines += static_cast<std::int64_t>(run.lineFeeds);
+          taken += run.tokens;
+          continue;
+        }
+      }
+    }
     while (k < avail && tf::isBlank(p[k])) {
       if (p[k] == '\n') ++lines;
       ++k;
     }
-    if (!atEnd && avail - k <= maxLength + 1) {  // the next token may run past the window
+    if (!atEnd && avail - k <= refillAt) {  // the next token (or run) may run past the window
       endWindow();
       scan = tf::beginScan(input, kWindow);
       p = scan.bytes;
@@ -308,6 +425,14 @@ std::size_t decimalRun16(const char* text, std::uint64_t& value) { return decima
 
 bool hexWord8(const char* text, std::uint32_t& word) { return hexWord(text, word); }
 
+TokenRun byteTokens64(const char* text, std::uint8_t* out) {
+#ifdef PROMWORK_SSE2_NUMBERS
+  return byteTokensSse2(text, out);
+#else
+  return scalar::byteTokens64(text, out);
+#endif
+}
+
 namespace scalar {
 
 std::size_t decimalRun16(const char* text, std::uint64_t& value) {
@@ -327,6 +452,24 @@ bool hexWord8(const char* text, std::uint32_t& word) {
   }
   word = value;
   return true;
+}
+
+TokenRun byteTokens64(const char* text, std::uint8_t* out) {
+  TokenRun taken{0, 0, 0};
+  std::size_t k = 0;
+  std::size_t lineFeeds = 0;
+  for (;;) {
+    for (; k < 64 && tf::isBlank(static_cast<unsigned char>(text[k])); ++k)
+      if (text[k] == '\n') ++lineFeeds;
+    taken.consumed = k;
+    taken.lineFeeds = lineFeeds;
+    const std::size_t start = k;
+    unsigned value = 0;
+    for (; k < 64 && k - start < 4 && isDigit(static_cast<unsigned char>(text[k])); ++k)
+      value = value * 10 + static_cast<unsigned>(text[k] - '0');
+    if (k == start || k - start > 3 || k == 64 || !tf::isBlank(static_cast<unsigned char>(text[k]))) return taken;
+    out[taken.tokens++] = static_cast<std::uint8_t>(value);
+  }
 }
 
 }  // namespace scalar
@@ -416,7 +559,13 @@ std::int32_t readDecBlock(tf::Channel& input, McsRecord& block) {
     out[stored++] = static_cast<std::uint8_t>(std::min<std::uint64_t>(value, std::numeric_limits<std::int32_t>::max()));
   };
   while (stored < block.count) {
-    takePlainTokens<DecimalDigits>(input, static_cast<std::size_t>(block.count - stored), 1, kDecimalMax, takeByte);
+    auto takeRun = [&](const char* text) {
+      const TokenRun run = byteTokens64(text, out + stored);
+      stored += static_cast<std::int32_t>(run.tokens);
+      return run;
+    };
+    takePlainTokens<DecimalDigits>(input, static_cast<std::size_t>(block.count - stored), 1, kDecimalMax, takeByte,
+                                   takeRun);
     if (stored == block.count) break;
     tf::xParseData(input, 2);
     if (inputExhausted(input)) break;

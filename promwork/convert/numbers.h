@@ -39,9 +39,25 @@ std::size_t decimalRun16(const char* text, std::uint64_t& value);
 /// their value. Reads text[0, 8).
 bool hexWord8(const char* text, std::uint32_t& word);
 
+/// What byteTokens64 took from its characters.
+struct TokenRun {
+  std::size_t consumed;   // characters, from the first
+  std::size_t tokens;     // values stored
+  std::size_t lineFeeds;  // line feeds among the consumed characters
+};
+
+/// The leading plain byte tokens of text[0, 64): white space, then one to
+/// three decimal digits followed by white space, over and over. Stores the
+/// low 8 bits of each token's value at out[0, 32) and consumes the tokens,
+/// the white space after each and any white space after the last; stops in
+/// front of anything else (a longer token, one that runs past text[64),
+/// other characters). The vector form of the byte reader's inner loop.
+TokenRun byteTokens64(const char* text, std::uint8_t* out);
+
 namespace scalar {
 std::size_t decimalRun16(const char* text, std::uint64_t& value);
 bool hexWord8(const char* text, std::uint32_t& word);
+TokenRun byteTokens64(const char* text, std::uint8_t* out);
 }  // namespace scalar
 
 }  // namespace promwork

@@ -1,5 +1,6 @@
 // The word-at-a-time digit kernels of the number readers against their
 // reference forms, at every offset of arbitrary input.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -25,6 +26,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::uint32_t word = 1, referenceWord = 1;
     check(promwork::hexWord8(text, word) == promwork::scalar::hexWord8(text, referenceWord));
     check(word == referenceWord);
+    if (at + 64 > input.size()) continue;
+    std::uint8_t bytes[32] = {}, referenceBytes[32] = {};
+    const promwork::TokenRun taken = promwork::byteTokens64(text, bytes);
+    const promwork::TokenRun expected = promwork::scalar::byteTokens64(text, referenceBytes);
+    check(taken.consumed == expected.consumed && taken.tokens == expected.tokens &&
+          taken.lineFeeds == expected.lineFeeds);
+    check(std::equal(bytes, bytes + taken.tokens, referenceBytes));
   }
   return 0;
 }

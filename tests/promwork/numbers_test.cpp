@@ -433,6 +433,54 @@ TEST(DigitKernels, MatchTheirReferenceForms) {
   EXPECT_EQ(value, 4294967295u);
 }
 
+// The 64-character byte token kernel against its reference form, on text
+// made of short and long digit runs and every kind of white space, with
+// other characters here and there.
+TEST(DigitKernels, ByteTokensMatchTheirReferenceForm) {
+  std::vector<std::string> texts = {"1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 ",
+                                    "1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 7 8 9 0 1 2 ",
+                                    "255 255 255 255 255 255 255 255 255 255 255 255 255 255 255 255 ",
+                                    "12 34 56 78 90 12 34 56 78 90 12 34 56 78 90 12 34 56 78 90 12 3",
+                                    "255 0 17\r\n99 100 1 2 3 4 5 6 7 8",
+                                    "1234 5 6 7 8 9 1",
+                                    "1 2 3 4 5 6 7 8 9 10 11 1234 5 6",
+                                    "1 2 3 4 5 6 7 12x 3 4 5 6 7 8 9 ",
+                                    "                                ",
+                                    "\n\n\n\n1\n2\n3\n4\n5\n6\n7\n8\n9\n0\n",
+                                    "999 998\t997\f99\v",
+                                    "1 22 333 4444 55",
+                                    "0 1 2 3 4 5 6 78 9 10 11 12 13 1",
+                                    "0 1 2 3 4 5 6 7 9 10 11 12 13 14",
+                                    "0 1 2 3 4 5 6 7 9 10 11 12 13 1 "};
+  std::mt19937 random(7);
+  const std::string alphabet = "0123456789    \n\r\t";  // tokens of one to three digits most often
+  for (int i = 0; i < 50000; ++i) {
+    std::string text(64, ' ');
+    for (char& c : text)
+      c = random() % 64 ? alphabet[random() % (i % 2 ? 14 : alphabet.size())] : static_cast<char>(random());
+    texts.push_back(text);
+  }
+  for (std::string text : texts) {
+    text.resize(std::max<std::size_t>(text.size(), 64), ' ');
+    std::uint8_t out[32] = {}, reference[32] = {};
+    const promwork::TokenRun taken = promwork::byteTokens64(text.data(), out);
+    const promwork::TokenRun expected = promwork::scalar::byteTokens64(text.data(), reference);
+    ASSERT_EQ(taken.consumed, expected.consumed) << text;
+    ASSERT_EQ(taken.tokens, expected.tokens) << text;
+    EXPECT_EQ(taken.lineFeeds, expected.lineFeeds) << text;
+    EXPECT_TRUE(std::equal(out, out + taken.tokens, reference)) << text;
+  }
+  std::uint8_t out[32] = {};
+  const promwork::TokenRun taken =
+      promwork::byteTokens64("255 256 7\n1234 9 8 7 6 5 4 3 2 1 0 1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6", out);
+  EXPECT_EQ(taken.consumed, 10u);
+  EXPECT_EQ(taken.tokens, 3u);
+  EXPECT_EQ(taken.lineFeeds, 1u);
+  EXPECT_EQ(out[0], 255);
+  EXPECT_EQ(out[1], 0);
+  EXPECT_EQ(out[2], 7);
+}
+
 TEST(NumberText, DecimalAndHexDigitsOfEdgeValues) {
   std::vector<std::uint32_t> values = {0,         1,          9,          10,         99,         100,
                                        999,       1000,       9999,       10000,      99999,      100000,
