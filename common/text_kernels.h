@@ -28,6 +28,11 @@ std::size_t decodeHexPairs(const char* text, std::size_t pairs, std::uint8_t* ou
 /// upper or lower case: 2 * n characters, no terminator.
 void encodeHexPairs(const std::uint8_t* bytes, std::size_t n, char* out, bool upper);
 
+/// Writes each of the `n` bytes as the character a dump shows for it: the
+/// byte itself when printable ASCII (0x20 to 0x7E), '.' otherwise; n
+/// characters, no terminator.
+void showChars(const std::uint8_t* bytes, std::size_t n, char* out);
+
 /// The sum of the bytes.
 std::uint64_t byteSum(const std::uint8_t* bytes, std::size_t n);
 
@@ -46,6 +51,7 @@ namespace scalar {
 
 std::size_t decodeHexPairs(const char* text, std::size_t pairs, std::uint8_t* out);
 void encodeHexPairs(const std::uint8_t* bytes, std::size_t n, char* out, bool upper);
+void showChars(const std::uint8_t* bytes, std::size_t n, char* out);
 std::uint64_t byteSum(const std::uint8_t* bytes, std::size_t n);
 std::uint64_t popcountBytes(const std::uint8_t* bytes, std::size_t n);
 std::size_t countNewlines(const char* text, std::size_t n);
