@@ -35,6 +35,19 @@ class HexForm {
 
   void put(const unsigned char* bytes, std::size_t n, std::uint64_t index) {
     char* o = out_.reserve(kPieceText);
+    if ((index & 31) == 0 && n >= 32) {
+      // Whole lines, their digits encoded in one go.
+      const std::size_t lines = std::min(n, kPiece) / 32;
+      tf::encodeHexPairs(bytes, 32 * lines, digits_, true);
+      for (std::size_t line = 0; line < lines; ++line) {
+        if (index + 32 * line != 0) *o++ = '\n';
+        std::memcpy(o, digits_ + 64 * line, 64);
+        o += 64;
+      }
+      bytes += 32 * lines;
+      n -= 32 * lines;
+      index += 32 * lines;
+    }
     while (n > 0) {
       // The bytes up to the end of the line, encoded in one go.
       if ((index & 31) == 0 && index != 0) *o++ = '\n';
@@ -51,6 +64,7 @@ class HexForm {
 
  private:
   tf::BlockWriter& out_;
+  char digits_[2 * kPiece];
 };
 
 // COE file: a header, then 16-bit words (first byte high), eight a line,
@@ -66,17 +80,25 @@ class CoeForm {
 
   void put(const unsigned char* bytes, std::size_t n, std::uint64_t index) {
     char* o = out_.reserve(kPieceText);
-    for (; n >= 16 && (index & 15) == 0; n -= 16, bytes += 16, index += 16) {
-      // A whole line: eight words.
-      char digits[32];
-      tf::encodeHexPairs(bytes, 16, digits, true);
-      if (index != 0) *o++ = ',';
-      *o++ = '\n';
-      for (int word = 0; word < 8; ++word) {
-        if (word > 0) *o++ = ',';
-        std::memcpy(o, digits + 4 * word, 4);
-        o += 4;
+    if (n >= 16 && (index & 15) == 0) {
+      // Whole lines of eight words, their digits encoded in one go.
+      const std::size_t lines = std::min(n, kPiece) / 16;
+      tf::encodeHexPairs(bytes, 16 * lines, digits_, true);
+      for (std::size_t line = 0; line < lines; ++line) {
+        const char* digits = digits_ + 32 * line;
+        if (index + 16 * line != 0) *o++ = ',';
+        *o++ = '\n';
+        // Each word with a comma after it; the last comma lies past the line
+        // and is written over by what follows.
+        for (int word = 0; word < 8; ++word) {
+          std::memcpy(o + 5 * word, digits + 4 * word, 4);
+          o[5 * word + 4] = ',';
+        }
+        o += 39;
       }
+      bytes += 16 * lines;
+      n -= 16 * lines;
+      index += 16 * lines;
     }
     for (std::size_t k = 0; k < n; ++k, ++index) {
       if ((index & 1) == 0) {
@@ -91,6 +113,7 @@ class CoeForm {
 
  private:
   tf::BlockWriter& out_;
+  char digits_[2 * kPiece];
 };
 
 // "00" to "99".
