@@ -1,6 +1,7 @@
 #include "cfgpeek/convert.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -34,6 +35,19 @@ class HexForm {
 
   void put(const unsigned char* bytes, std::size_t n, std::uint64_t index) {
     char* o = out_.reserve(kPieceText);
+    if ((index & 31) == 0 && n >= 32) {
+      // Whole lines, their digits encoded in one go.
+      const std::size_t lines = std::min(n, kPiece) / 32;
+      tf::encodeHexPairs(bytes, 32 * lines, digits_, true);
+      for (std::size_t line = 0; line < lines; ++line) {
+        if (index + 32 * line != 0) *o++ = '\n';
+        std::memcpy(o, digits_ + 64 * line, 64);
+        o += 64;
+      }
+      bytes += 32 * lines;
+      n -= 32 * lines;
+      index += 32 * lines;
+    }
     while (n > 0) {
       // The bytes up to the end of the line, encoded in one go.
       if ((index & 31) == 0 && index != 0) *o++ = '\n';
@@ -50,6 +64,7 @@ class HexForm {
 
  private:
   tf::BlockWriter& out_;
+  char digits_[2 * kPiece];
 };
 
 // COE file: a header, then 16-bit words (first byte high), eight a line,
@@ -65,17 +80,25 @@ class CoeForm {
 
   void put(const unsigned char* bytes, std::size_t n, std::uint64_t index) {
     char* o = out_.reserve(kPieceText);
-    for (; n >= 16 && (index & 15) == 0; n -= 16, bytes += 16, index += 16) {
-      // A whole line: eight words.
-      char digits[32];
-      tf::encodeHexPairs(bytes, 16, digits, true);
-      if (index != 0) *o++ = ',';
-      *o++ = '\n';
-      for (int word = 0; word < 8; ++word) {
-        if (word > 0) *o++ = ',';
-        std::memcpy(o, digits + 4 * word, 4);
-        o += 4;
+    if (n >= 16 && (index & 15) == 0) {
+      // Whole lines of eight words, their digits encoded in one go.
+      const std::size_t lines = std::min(n, kPiece) / 16;
+      tf::encodeHexPairs(bytes, 16 * lines, digits_, true);
+      for (std::size_t line = 0; line < lines; ++line) {
+        const char* digits = digits_ + 32 * line;
+        if (index + 16 * line != 0) *o++ = ',';
+        *o++ = '\n';
+        // Each word with a comma after it; the last comma lies past the line
+        // and is written over by what follows.
+        for (int word = 0; word < 8; ++word) {
+          std::memcpy(o + 5 * word, digits + 4 * word, 4);
+          o[5 * word + 4] = ',';
+        }
+        o += 39;
       }
+      bytes += 16 * lines;
+      n -= 16 * lines;
+      index += 16 * lines;
     }
     for (std::size_t k = 0; k < n; ++k, ++index) {
       if ((index & 1) == 0) {
@@ -90,6 +113,85 @@ class CoeForm {
 
  private:
   tf::BlockWriter& out_;
+  char digits_[2 * kPiece];
+};
+
+// "00" to "99".
+constexpr auto kDecimalPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int v = 0; v < 100; ++v) {
+    pairs[2 * v] = static_cast<char>('0' + v / 10);
+    pairs[2 * v + 1] = static_cast<char>('0' + v % 10);
+  }
+  return pairs;
+}();
+
+// The decimal text of a dump line's offset, right-aligned in 20 columns
+// with blanks before its first digit. Lines follow each other 16 bytes
+// apart, so the text is counted up rather than converted for every line:
+// the last two digits from a table, a carry into the others now and then.
+class DecimalOffset {
+ public:
+  DecimalOffset() { set(0); }
+
+  // Moves the text to `value`.
+  void moveTo(std::uint64_t value) {
+    if (value != value_ + kLineBytes || value_ < 100) return set(value);
+    value_ = value;
+    low_ += kLineBytes;
+    if (low_ >= 100) {
+      low_ -= 100;
+      carry();
+    }
+    std::memcpy(text_ + sizeof text_ - 2, kDecimalPairs.data() + 2 * low_, 2);
+  }
+
+  // Writes the text in ten columns or as many as it has digits.
+  char* put(char* o) const {
+    if (first_ >= static_cast<int>(sizeof text_) - 10) {
+      std::memcpy(o, text_ + sizeof text_ - 10, 10);
+      return o + 10;
+    }
+    const std::size_t width = sizeof text_ - static_cast<std::size_t>(first_);
+    std::memcpy(o, text_ + first_, width);
+    return o + width;
+  }
+
+  std::uint64_t value() const { return value_; }
+
+ private:
+  void set(std::uint64_t value) {
+    value_ = value;
+    low_ = static_cast<unsigned>(value % 100);
+    std::memset(text_, ' ', sizeof text_);
+    int at = sizeof text_;
+    do {
+      text_[--at] = static_cast<char>('0' + value % 10);
+      value /= 10;
+    } while (value != 0);
+    first_ = at;
+  }
+
+  // Adds one hundred (the value has at least three digits).
+  void carry() {
+    for (int at = sizeof text_ - 3;; --at) {
+      if (text_[at] == ' ') {
+        text_[at] = '1';
+        first_ = at;
+        return;
+      }
+      if (text_[at] != '9') {
+        ++text_[at];
+        return;
+      }
+      text_[at] = '0';
+    }
+  }
+
+  char text_[20];
+  int first_ = 0;     // the position of the first digit
+  unsigned low_ = 0;  // the value's last two digits
+  std::uint64_t value_ = 0;
 };
 
 // Dump: "\n", the offset in ten columns, '#' every 512 bytes ('.' otherwise),
@@ -104,12 +206,14 @@ class DumpForm {
     char* o = out_.reserve(kPieceText);
     while (n > 0) {
       if (count_ == 0 && n >= kLineBytes) {
-        // Whole lines, their digits encoded in one go.
+        // Whole lines, their digits and characters made in one go.
         const std::size_t lines = std::min(n, kPiece) / kLineBytes;
         tf::encodeHexPairs(bytes, lines * kLineBytes, digits_, true);
-        for (std::size_t line = 0; line < lines; ++line)
-          o = formatLine(o, bytes + line * kLineBytes, digits_ + 2 * kLineBytes * line, kLineBytes,
-                         index + line * kLineBytes);
+        tf::showChars(bytes, lines * kLineBytes, shown_);
+        for (std::size_t line = 0; line < lines; ++line) {
+          offset_.moveTo(index + line * kLineBytes);
+          o = formatLine(o, digits_ + 2 * kLineBytes * line, shown_ + kLineBytes * line, kLineBytes);
+        }
         bytes += lines * kLineBytes;
         n -= lines * kLineBytes;
         index += lines * kLineBytes;
@@ -123,7 +227,7 @@ class DumpForm {
       n -= take;
       index += take;
       if (count_ == kLineBytes) {
-        o = formatLine(o, line_, kLineBytes, lineOffset_);
+        o = formatHeldLine(o);
         count_ = 0;
       }
     }
@@ -132,61 +236,68 @@ class DumpForm {
 
   void finish(std::uint64_t total) {
     char* o = out_.reserve(kLineText);
-    if (total == 0) o = formatBody(o, line_, nullptr, 0);  // an empty input: only the padding
-    else if (count_ > 0) o = formatLine(o, line_, count_, lineOffset_);
+    if (total == 0) {  // an empty input: only the padding
+      std::memset(o, ' ', kBodyBlanks);
+      o += kBodyBlanks;
+    } else if (count_ > 0) {
+      o = formatHeldLine(o);
+    }
     out_.commit(o);
   }
 
  private:
-  static char* formatLine(char* o, const unsigned char* bytes, std::size_t n, std::uint64_t offset) {
+  // The hex columns of a line and the blank after them.
+  static constexpr std::size_t kBodyBlanks = 3 * kLineBytes + 2;
+
+  // The column of byte j's digits, counted from the offset's mark.
+  static constexpr std::size_t digitColumn(std::size_t j) { return 2 + 3 * j + (j >= 8 ? 1 : 0); }
+
+  char* formatHeldLine(char* o) {
     char digits[2 * kLineBytes];
-    tf::encodeHexPairs(bytes, n, digits, true);
-    return formatLine(o, bytes, digits, n, offset);
+    char shown[kLineBytes];
+    tf::encodeHexPairs(line_, count_, digits, true);
+    tf::showChars(line_, count_, shown);
+    offset_.moveTo(lineOffset_);
+    return formatLine(o, digits, shown, count_);
   }
 
-  // The same with the bytes' digits given.
-  static char* formatLine(char* o, const unsigned char* bytes, const char* digits, std::size_t n,
-                          std::uint64_t offset) {
+  // A line of n (1 to 16) bytes at the offset held, from their digits and
+  // characters.
+  char* formatLine(char* o, const char* digits, const char* shown, std::size_t n) const {
     *o++ = '\n';
-    char decimal[20];
-    int d = 0;
-    std::uint64_t v = offset;
-    do {
-      decimal[d++] = static_cast<char>('0' + v % 10);
-      v /= 10;
-    } while (v != 0);
-    for (int pad = 10 - d; pad > 0; --pad) *o++ = ' ';
-    while (d > 0) *o++ = decimal[--d];
-    *o++ = offset % 512 == 0 ? '#' : '.';
-    return formatBody(o, bytes, digits, n);
-  }
-
-  // The hex columns (blanks past n), a blank and the character column of n bytes.
-  static char* formatBody(char* o, const unsigned char* bytes, const char* digits, std::size_t n) {
-    for (std::size_t j = 0; j < kLineBytes; ++j) {
-      if (j == 8) *o++ = ' ';
-      *o++ = ' ';
-      if (j < n) {
-        std::memcpy(o, digits + 2 * j, 2);
-        o += 2;
-      } else {
-        *o++ = ' ';
-        *o++ = ' ';
-      }
+    o = offset_.put(o);
+    // Blanks over the whole body; the digits and characters go over them.
+    static constexpr auto kBlanks = [] {
+      std::array<char, 64> blanks{};
+      blanks.fill(' ');
+      return blanks;
+    }();
+    std::memcpy(o + 1, kBlanks.data(), kBlanks.size());
+    *o = (offset_.value() & 511) == 0 ? '#' : '.';
+    char* const text = o + 1 + kBodyBlanks;
+    if (n == kLineBytes) {
+      for (std::size_t j = 0; j < kLineBytes; ++j) std::memcpy(o + digitColumn(j), digits + 2 * j, 2);
+      std::memcpy(text, shown, 8);
+      std::memcpy(text + 9, shown + 8, 8);
+      return text + 17;
     }
-    *o++ = ' ';
-    for (std::size_t j = 0; j < n; ++j) {
-      if (j == 8) *o++ = ' ';
-      *o++ = tf::kShownChar[bytes[j]];
+    for (std::size_t j = 0; j < n; ++j) std::memcpy(o + digitColumn(j), digits + 2 * j, 2);
+    if (n <= 8) {
+      std::memcpy(text, shown, n);
+      return text + n;
     }
-    return o;
+    std::memcpy(text, shown, 8);
+    std::memcpy(text + 9, shown + 8, n - 8);
+    return text + 1 + n;
   }
 
   tf::BlockWriter& out_;
   char digits_[2 * kPiece];
+  char shown_[kPiece];
   unsigned char line_[kLineBytes] = {};
   std::size_t count_ = 0;
   std::uint64_t lineOffset_ = 0;
+  DecimalOffset offset_;
 };
 
 // Feeds the whole input to `form` in pieces read straight from the channel's

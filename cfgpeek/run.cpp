@@ -1,5 +1,7 @@
 #include "cfgpeek/run.h"
 
+#include <cstdio>
+
 #include "cfgpeek/convert.h"
 #include "cfgpeek/options.h"
 #include "common/channel.h"
@@ -20,6 +22,9 @@ int runCfgpeek(int argc, const char* const* argv) {
 
     tf::Channel& output = *ctx.output;
     if (!output.path.empty()) output.attach(tf::openChannel(output.path, "a"));
+    // The conversion hands the stream whole blocks of text: straight to the
+    // file, not through a second buffer.
+    if (output.isOpen()) std::setvbuf(output.stream(), nullptr, _IONBF, 0);
     tf::Channel& input = *ctx.inputs.front();  // only the first input is converted
     input.attach(tf::openChannel(input.path, "rb"));
 

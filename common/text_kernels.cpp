@@ -68,6 +68,10 @@ TF_OUT_OF_LINE void encodeHexPairs(const std::uint8_t* bytes, std::size_t n, cha
   for (std::size_t i = 0; i < n; ++i) std::memcpy(out + 2 * i, pairs + 2 * bytes[i], 2);
 }
 
+TF_OUT_OF_LINE void showChars(const std::uint8_t* bytes, std::size_t n, char* out) {
+  for (std::size_t i = 0; i < n; ++i) out[i] = kShownChar[bytes[i]];
+}
+
 TF_OUT_OF_LINE std::uint64_t byteSum(const std::uint8_t* bytes, std::size_t n) {
   std::uint64_t sum = 0;
   for (std::size_t i = 0; i < n; ++i) sum += bytes[i];
@@ -225,6 +229,16 @@ void encodeHexPairs(const std::uint8_t* bytes, std::size_t n, char* out, bool up
   if (i < n) scalar::encodeHexPairs(bytes + i, n - i, out + 2 * i, upper);
 }
 
+void showChars(const std::uint8_t* bytes, std::size_t n, char* out) {
+  std::size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m128i b = load(bytes + i);
+    const __m128i printable = inRange(b, 0x20, 0x7F - 0x20);
+    store(out + i, _mm_or_si128(_mm_and_si128(printable, b), _mm_andnot_si128(printable, splat('.'))));
+  }
+  if (i < n) scalar::showChars(bytes + i, n - i, out + i);
+}
+
 std::uint64_t byteSum(const std::uint8_t* bytes, std::size_t n) {
   __m128i total = _mm_setzero_si128();
   std::size_t i = 0;
@@ -318,6 +332,11 @@ std::size_t decodeHexPairsSum(const char* text, std::size_t pairs, std::size_t r
 void encodeHexPairs(const std::uint8_t* bytes, std::size_t n, char* out, bool upper) {
   if (vectorKernelsActive()) simd::encodeHexPairs(bytes, n, out, upper);
   else scalar::encodeHexPairs(bytes, n, out, upper);
+}
+
+void showChars(const std::uint8_t* bytes, std::size_t n, char* out) {
+  if (vectorKernelsActive()) simd::showChars(bytes, n, out);
+  else scalar::showChars(bytes, n, out);
 }
 
 std::uint64_t byteSum(const std::uint8_t* bytes, std::size_t n) {

@@ -36,6 +36,11 @@ std::size_t decodeHexPairsSum(const char* text, std::size_t pairs, std::size_t r
 /// upper or lower case: 2 * n characters, no terminator.
 void encodeHexPairs(const std::uint8_t* bytes, std::size_t n, char* out, bool upper);
 
+/// Writes each of the `n` bytes as the character a dump shows for it: the
+/// byte itself when printable ASCII (0x20 to 0x7E), '.' otherwise; n
+/// characters, no terminator.
+void showChars(const std::uint8_t* bytes, std::size_t n, char* out);
+
 /// The sum of the bytes.
 std::uint64_t byteSum(const std::uint8_t* bytes, std::size_t n);
 
@@ -56,6 +61,7 @@ std::size_t decodeHexPairs(const char* text, std::size_t pairs, std::uint8_t* ou
 std::size_t decodeHexPairsSum(const char* text, std::size_t pairs, std::size_t readable, std::uint8_t* out,
                               std::uint64_t& sum);
 void encodeHexPairs(const std::uint8_t* bytes, std::size_t n, char* out, bool upper);
+void showChars(const std::uint8_t* bytes, std::size_t n, char* out);
 std::uint64_t byteSum(const std::uint8_t* bytes, std::size_t n);
 std::uint64_t popcountBytes(const std::uint8_t* bytes, std::size_t n);
 std::size_t countNewlines(const char* text, std::size_t n);

@@ -107,7 +107,8 @@ class AsciiDump {
         // in one go.
         const std::size_t lines = std::min((n - 1) / 16, kRunLines);
         tf::encodeHexPairs(bytes, 16 * lines, digits_, false);
-        for (std::size_t line = 0; line < lines; ++line) putClosedLine(bytes + 16 * line, digits_ + 32 * line);
+        tf::showChars(bytes, 16 * lines, shown_);
+        for (std::size_t line = 0; line < lines; ++line) putClosedLine(digits_ + 32 * line, shown_ + 16 * line);
         bytes += 16 * lines;
         n -= 16 * lines;
         continue;
@@ -122,10 +123,7 @@ class AsciiDump {
       char* p = out_.reserve(64);
       std::size_t k = 0;
       if (b_ == 0) {
-        std::memcpy(p, "\n[", 2);
-        p = putHex8(p + 2, static_cast<std::uint32_t>(j_));
-        std::memcpy(p, "h]: ", 4);
-        p += 4;
+        p = putHead(p);
         p = putByte(p, bytes[k++]);
       }
       for (; k < now; ++k) {
@@ -148,13 +146,36 @@ class AsciiDump {
     return tf::putLowerHexPair(p, byte);
   }
 
-  // The 16 bytes of a line that starts with the first of them.
-  void putLine(const std::uint8_t* bytes) {
-    char* p = out_.reserve(64);
+  // The head of the line that starts at byte j_.
+  char* putHead(char* p) const {
     std::memcpy(p, "\n[", 2);
     p = putHex8(p + 2, static_cast<std::uint32_t>(j_));
     std::memcpy(p, "h]: ", 4);
-    p += 4;
+    return p + 4;
+  }
+
+  // The digits of a whole line in four groups of eight.
+  static char* putGroups(char* p, const char* digits) {
+    for (int group = 0; group < 4; ++group) {
+      std::memcpy(p + 9 * group, digits + 8 * group, 8);
+      p[9 * group + 8] = ' ';
+    }
+    return p + 35;
+  }
+
+  // The characters of a whole line in four groups of four.
+  static char* putColumn(char* c, const char* shown) {
+    for (int group = 0; group < 4; ++group) {
+      std::memcpy(c + 5 * group, shown + 4 * group, 4);
+      c[5 * group + 4] = ' ';
+    }
+    return c + 19;
+  }
+
+  // The 16 bytes of a line that starts with the first of them. A byte at a
+  // time: for a single line that costs less than a call of each kernel.
+  void putLine(const std::uint8_t* bytes) {
+    char* p = putHead(out_.reserve(64));
     char* c = column_;
     for (int group = 0; group < 4; ++group) {
       if (group > 0) {
@@ -168,30 +189,18 @@ class AsciiDump {
       }
     }
     out_.commit(p);
-    columnLength_ = static_cast<int>(c - column_);
+    columnLength_ = 19;
     b_ = 16;
     j_ += 16;
   }
 
-  // The 16 bytes of a line that starts with the first of them, and its
-  // close.
-  void putClosedLine(const std::uint8_t* bytes, const char* digits) {
+  // The 16 bytes of a line that starts with the first of them, from their
+  // digits and characters, and its close.
+  void putClosedLine(const char* digits, const char* shown) {
     char* p = out_.reserve(96);
-    std::memcpy(p, "\n[", 2);
-    p = putHex8(p + 2, static_cast<std::uint32_t>(j_));
-    std::memcpy(p, "h]: ", 4);
-    p += 4;
-    for (int group = 0; group < 4; ++group) {
-      if (group > 0) *p++ = ' ';
-      std::memcpy(p, digits + 8 * group, 8);
-      p += 8;
-    }
+    p = putGroups(putHead(p), digits);
     std::memcpy(p, " |=> [  ", 8);
-    p += 8;
-    for (int group = 0; group < 4; ++group) {
-      if (group > 0) *p++ = ' ';
-      for (int i = 0; i < 4; ++i) *p++ = tf::kShownChar[bytes[4 * group + i]];
-    }
+    p = putColumn(p + 8, shown);
     std::memcpy(p, "  ]", 3);
     out_.commit(p + 3);
     j_ += 16;
@@ -201,7 +210,7 @@ class AsciiDump {
     char* p = out_.reserve(40);
     std::memcpy(p, " |=> [  ", 8);
     p += 8;
-    std::memcpy(p, column_, static_cast<std::size_t>(columnLength_));
+    std::memcpy(p, column_, sizeof column_);  // all of it: the reserve has room
     p += columnLength_;
     std::memcpy(p, "  ]", 3);
     out_.commit(p + 3);
@@ -213,11 +222,12 @@ class AsciiDump {
 
   tf::BlockWriter out_;
   char digits_[32 * kRunLines];
+  char shown_[16 * kRunLines];
   const std::int32_t readCount_;
   const std::int32_t readStart_;
-  std::int32_t j_ = 0;  // index of the next byte of the input
-  int b_ = 0;           // bytes on the line being built
-  char column_[19] = {};
+  std::int32_t j_ = 0;    // index of the next byte of the input
+  int b_ = 0;             // bytes on the line being built
+  char column_[24] = {};  // the characters of the line being built (19 at most)
   int columnLength_ = 0;
   bool active_ = false;
 };

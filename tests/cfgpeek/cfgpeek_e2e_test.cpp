@@ -112,8 +112,9 @@ std::string randomBytes(std::size_t n, unsigned seed) {
 }
 
 TEST(Forms, AllSizesMatchTheByteByByteForms) {
-  // Sizes around the line widths, the 512-byte marker and the reading blocks.
-  const std::size_t sizes[] = {0, 1, 7, 8, 9, 15, 16, 17, 31, 32, 33, 511, 512, 513, 4111, 65553};
+  // Sizes around the line widths, the 512-byte marker and the reading blocks;
+  // the last one takes the offsets to six digits.
+  const std::size_t sizes[] = {0, 1, 7, 8, 9, 15, 16, 17, 31, 32, 33, 511, 512, 513, 4111, 65553, 100017};
   e2e::TempDir dir;
   for (std::size_t size : sizes) {
     std::string data = randomBytes(size, static_cast<unsigned>(size));

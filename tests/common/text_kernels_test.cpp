@@ -65,6 +65,16 @@ std::string encodeBoth(const std::uint8_t* bytes, std::size_t n, bool upper, con
   return reference;
 }
 
+std::string showBoth(const std::uint8_t* bytes, std::size_t n, const std::string& what) {
+  std::string fast(n + 1, '#'), reference(n + 1, '#');
+  tf::showChars(bytes, n, fast.data());
+  tf::scalar::showChars(bytes, n, reference.data());
+  EXPECT_EQ(fast, reference) << what;
+  EXPECT_EQ(reference.back(), '#') << what;
+  reference.pop_back();
+  return reference;
+}
+
 TEST(TextKernels, VectorFormsRunUnlessPortable) {
 #if defined(__SSE2__) && !defined(PROMTOOLS_PORTABLE)
   const char* portable = std::getenv("PROMTOOLS_PORTABLE");
@@ -99,6 +109,7 @@ TEST(TextKernels, FastFormsMatchTheReferenceOnRandomInput) {
       EXPECT_EQ(tf::findNonHex(h.text(), length), tf::scalar::findNonHex(h.text(), length)) << what;
       encodeBoth(b.bytes(), length, true, what);
       encodeBoth(b.bytes(), length, false, what);
+      showBoth(b.bytes(), length, what);
       EXPECT_EQ(tf::byteSum(b.bytes(), length), tf::scalar::byteSum(b.bytes(), length)) << what;
       EXPECT_EQ(tf::popcountBytes(b.bytes(), length), tf::scalar::popcountBytes(b.bytes(), length)) << what;
       EXPECT_EQ(tf::countNewlines(l.text(), length), tf::scalar::countNewlines(l.text(), length)) << what;
@@ -158,6 +169,9 @@ TEST(TextKernels, EveryByteValue) {
   }
   EXPECT_EQ(encodeBoth(bytes.data(), 256, true, "upper"), upper);
   EXPECT_EQ(encodeBoth(bytes.data(), 256, false, "lower"), lower);
+  std::string shown(256, '.');
+  for (int b = 0x20; b <= 0x7E; ++b) shown[b] = static_cast<char>(b);
+  EXPECT_EQ(showBoth(bytes.data(), 256, "shown"), shown);
   for (auto sum : {tf::byteSum(bytes.data(), 256), tf::scalar::byteSum(bytes.data(), 256)}) EXPECT_EQ(sum, 32640u);
   for (auto ones : {tf::popcountBytes(bytes.data(), 256), tf::scalar::popcountBytes(bytes.data(), 256)})
     EXPECT_EQ(ones, 1024u);

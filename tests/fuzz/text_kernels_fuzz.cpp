@@ -58,6 +58,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(sumText == referenceSumText && referenceSumText.back() == '#');
   if (upper) check(sumText == fastText);
 
+  std::vector<char> fastShown(n + 1, '#'), referenceShown(n + 1, '#');
+  tf::showChars(bytes, n, fastShown.data());
+  tf::scalar::showChars(bytes, n, referenceShown.data());
+  check(fastShown == referenceShown && referenceShown.back() == '#');
+
   std::vector<std::uint8_t> back(n);
   check(tf::decodeHexPairs(fastText.data(), n, back.data()) == n && back == input);
   return 0;
