@@ -23,11 +23,7 @@ std::size_t formatRecordLine(char* out, std::uint8_t count, std::uint16_t offset
   p = tf::putHexPair(p, type);
   const std::uint64_t dataSum = tf::encodeHexPairsSum(data, count, p);
   p += 2 * static_cast<std::size_t>(count);
-  if (checksum < 0) {
-    // The two's complement of the sum of all bytes, as recordChecksum()
-    // computes it, from the sums already at hand.
-    checksum = static_cast<std::uint8_t>(0u - (count + high + low + type + dataSum));
-  }
+  if (checksum < 0) checksum = checksumOfSum(count + high + low + type + dataSum);
   p = tf::putHexPair(p, static_cast<unsigned>(checksum));
   *p++ = '\n';
   return static_cast<std::size_t>(p - out);
