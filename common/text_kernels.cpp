@@ -113,9 +113,13 @@ __m128i splat(int byte) { return _mm_set1_epi8(static_cast<char>(byte)); }
 
 // The sum of the two 64-bit lanes.
 std::uint64_t sumLanes(__m128i v) {
+#if defined(__x86_64__) || defined(_M_X64)
+  return static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_add_epi64(v, _mm_unpackhi_epi64(v, v))));
+#else
   alignas(16) std::uint64_t lanes[2];
   _mm_store_si128(reinterpret_cast<__m128i*>(lanes), v);
   return lanes[0] + lanes[1];
+#endif
 }
 
 // 0xFF in each byte with first <= c < first + count (as unsigned bytes),
@@ -179,12 +183,17 @@ std::size_t decodeHexPairs(const char* text, std::size_t pairs, std::uint8_t* ou
   return done == pairs ? done : done + scalar::decodeHexPairs(text + 2 * done, pairs - done, out + done);
 }
 
-// 0xFF in the first n (0 to 8) of the 8 bytes at kLowBytes + 8 - n.
-constexpr std::uint8_t kLowBytes[16] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+// 0x00 in the first n (0 to 16) of the 16 bytes at kHighBytes + 16 - n,
+// 0xFF after them.
+constexpr std::uint8_t kHighBytes[32] = {0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
+                                         0,    0,    0,    0,    0,    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                         0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 
-// Eight pairs a step, then the last 1 to 7 pairs as a step of eight whose
-// extra bytes are masked off, when the text may be read that far. The digits are checked once at the end: text with a
-// character that is not a digit goes through the reference form again, which finds it.
+// Sixteen pairs a step, then eight, then the last 1 to 7 pairs as a step of
+// eight whose extra characters count as valid digits of value 0, when the
+// text may be read that far. The digits are checked once at the end: text
+// with a character that is not a digit goes through the reference form
+// again, which finds it.
 std::size_t decodeHexPairsSum(const char* text, std::size_t pairs, std::size_t readable, std::uint8_t* out,
                               std::uint64_t& sum) {
   const std::size_t tail = pairs % 8;
@@ -194,20 +203,28 @@ std::size_t decodeHexPairsSum(const char* text, std::size_t pairs, std::size_t r
   __m128i total = zero;
   __m128i valid = _mm_cmpeq_epi8(zero, zero);
   std::size_t done = 0;
-  for (; done + 8 <= pairs; done += 8) {
+  for (; done + 16 <= pairs; done += 16) {
+    const Digits first = hexDigits(load(text + 2 * done));
+    const Digits second = hexDigits(load(text + 2 * done + 16));
+    valid = _mm_and_si128(valid, _mm_and_si128(first.valid, second.valid));
+    const __m128i bytes = _mm_packus_epi16(joinPairs(first.values), joinPairs(second.values));
+    store(out + done, bytes);
+    total = _mm_add_epi64(total, _mm_sad_epu8(bytes, zero));
+  }
+  if (pairs - done >= 8) {
     const Digits d = hexDigits(load(text + 2 * done));
     valid = _mm_and_si128(valid, d.valid);
     const __m128i bytes = _mm_packus_epi16(joinPairs(d.values), zero);
     _mm_storel_epi64(static_cast<__m128i*>(static_cast<void*>(out + done)), bytes);
     total = _mm_add_epi64(total, _mm_sad_epu8(bytes, zero));
+    done += 8;
   }
   if (tail != 0) {
-    // The characters after the pairs count as digits, their bytes as 0.
-    const __m128i keep = loadLow(kLowBytes + 8 - tail);
+    // 0xFF at the characters after the pairs.
+    const __m128i after = load(kHighBytes + 16 - 2 * tail);
     const Digits d = hexDigits(load(text + 2 * done));
-    const __m128i bad = _mm_andnot_si128(d.valid, _mm_unpacklo_epi8(keep, keep));
-    valid = _mm_andnot_si128(bad, valid);
-    const __m128i bytes = _mm_and_si128(_mm_packus_epi16(joinPairs(d.values), zero), keep);
+    valid = _mm_and_si128(valid, _mm_or_si128(d.valid, after));
+    const __m128i bytes = _mm_packus_epi16(joinPairs(_mm_andnot_si128(after, d.values)), zero);
     _mm_storel_epi64(static_cast<__m128i*>(static_cast<void*>(out + done)), bytes);
     total = _mm_add_epi64(total, _mm_sad_epu8(bytes, zero));
   }
@@ -264,7 +281,11 @@ std::uint64_t popcountBytes(const std::uint8_t* bytes, std::size_t n) {
   std::size_t i = 0;
   for (; i + 16 <= n; i += 16)
     total = _mm_add_epi64(total, _mm_sad_epu8(bitsPerByte(load(bytes + i)), _mm_setzero_si128()));
-  return sumLanes(total) + scalar::popcountBytes(bytes + i, n - i);
+  if (n - i >= 8) {
+    total = _mm_add_epi64(total, _mm_sad_epu8(bitsPerByte(loadLow(bytes + i)), _mm_setzero_si128()));
+    i += 8;
+  }
+  return sumLanes(total) + (i < n ? scalar::popcountBytes(bytes + i, n - i) : 0);
 }
 
 std::size_t countNewlines(const char* text, std::size_t n) {
