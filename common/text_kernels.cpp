@@ -364,7 +364,39 @@ std::uint64_t byteSum(const std::uint8_t* bytes, std::size_t n) {
   return vectorKernelsActive() ? simd::byteSum(bytes, n) : scalar::byteSum(bytes, n);
 }
 
+#if defined(TF_SSE2_KERNELS) && defined(__GNUC__) && (defined(__x86_64__) || defined(_M_X64))
+#define TF_POPCNT_KERNEL 1
+
+// The bit count with the population count instruction, eight bytes a step,
+// for processors that have it (the build does not assume it).
+namespace popcnt {
+namespace {
+
+[[gnu::target("popcnt")]] std::uint64_t popcountBytes(const std::uint8_t* bytes, std::size_t n) {
+  std::uint64_t ones = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes + i, 8);
+    ones += static_cast<std::uint64_t>(__builtin_popcountll(word));
+  }
+  for (; i < n; ++i) ones += static_cast<std::uint64_t>(__builtin_popcount(bytes[i]));
+  return ones;
+}
+
+const bool active = [] {
+  __builtin_cpu_init();
+  return vectorKernels && __builtin_cpu_supports("popcnt");
+}();
+
+}  // namespace
+}  // namespace popcnt
+#endif
+
 std::uint64_t popcountBytes(const std::uint8_t* bytes, std::size_t n) {
+#ifdef TF_POPCNT_KERNEL
+  if (popcnt::active) return popcnt::popcountBytes(bytes, n);
+#endif
   return vectorKernelsActive() ? simd::popcountBytes(bytes, n) : scalar::popcountBytes(bytes, n);
 }
 
