@@ -10,6 +10,7 @@
 #if defined(__SSE2__) && !defined(PROMTOOLS_PORTABLE)
 #define TF_SSE2_KERNELS 1
 #include <emmintrin.h>
+#include <tmmintrin.h>
 #endif
 
 namespace tf {
@@ -340,32 +341,8 @@ bool vectorKernelsActive() {
 #endif
 }
 
-std::size_t decodeHexPairs(const char* text, std::size_t pairs, std::uint8_t* out) {
-  return vectorKernelsActive() ? simd::decodeHexPairs(text, pairs, out) : scalar::decodeHexPairs(text, pairs, out);
-}
-
-std::size_t decodeHexPairsSum(const char* text, std::size_t pairs, std::size_t readable, std::uint8_t* out,
-                              std::uint64_t& sum) {
-  return vectorKernelsActive() ? simd::decodeHexPairsSum(text, pairs, readable, out, sum)
-                               : scalar::decodeHexPairsSum(text, pairs, readable, out, sum);
-}
-
-void encodeHexPairs(const std::uint8_t* bytes, std::size_t n, char* out, bool upper) {
-  if (vectorKernelsActive()) simd::encodeHexPairs(bytes, n, out, upper);
-  else scalar::encodeHexPairs(bytes, n, out, upper);
-}
-
-void showChars(const std::uint8_t* bytes, std::size_t n, char* out) {
-  if (vectorKernelsActive()) simd::showChars(bytes, n, out);
-  else scalar::showChars(bytes, n, out);
-}
-
-std::uint64_t byteSum(const std::uint8_t* bytes, std::size_t n) {
-  return vectorKernelsActive() ? simd::byteSum(bytes, n) : scalar::byteSum(bytes, n);
-}
-
 #if defined(TF_SSE2_KERNELS) && defined(__GNUC__) && (defined(__x86_64__) || defined(_M_X64))
-#define TF_POPCNT_KERNEL 1
+#define TF_CPU_KERNELS 1
 
 // The bit count with the population count instruction, eight bytes a step,
 // for processors that have it (the build does not assume it).
@@ -391,10 +368,119 @@ const bool active = [] {
 
 }  // namespace
 }  // namespace popcnt
+
+// Hex pair decoding with the byte shuffle of SSSE3, for processors that have
+// it: a digit's class and value come from 16-entry tables indexed by its two
+// nibbles, and one multiply-add joins each pair.
+namespace ssse3 {
+namespace {
+
+// Bit 0: the low nibble of a digit '0'-'9'; bit 1: of a letter 'A'-'F' or
+// 'a'-'f'.
+alignas(16) constexpr std::uint8_t kLowClass[16] = {1, 3, 3, 3, 3, 3, 3, 1, 1, 1, 0, 0, 0, 0, 0, 0};
+// The same bits by the high nibble.
+alignas(16) constexpr std::uint8_t kHighClass[16] = {0, 0, 0, 1, 2, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+// What a letter adds to its low nibble.
+alignas(16) constexpr std::uint8_t kLetterValue[16] = {0, 0, 0, 0, 9, 0, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+
+struct Pairs {
+  __m128i bytes;  ///< the byte of each pair in the low half of its 16-bit lane
+  __m128i bad;    ///< 0xFF at each character that is not a digit
+};
+
+// The pairs of 16 characters; the characters at 0xFF in `after` count as
+// digits of value 0.
+[[gnu::target("ssse3")]] inline Pairs decodePairs(__m128i c, __m128i after) {
+  const __m128i nibble = _mm_set1_epi8(0x0F);
+  const __m128i low = _mm_and_si128(c, nibble);
+  const __m128i high = _mm_and_si128(_mm_srli_epi16(c, 4), nibble);
+  const __m128i table = _mm_load_si128(reinterpret_cast<const __m128i*>(kLowClass));
+  const __m128i classes =
+      _mm_and_si128(_mm_shuffle_epi8(table, low),
+                    _mm_shuffle_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(kHighClass)), high));
+  const __m128i bad = _mm_andnot_si128(after, _mm_cmpeq_epi8(classes, _mm_setzero_si128()));
+  __m128i values =
+      _mm_add_epi8(low, _mm_shuffle_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(kLetterValue)), high));
+  values = _mm_andnot_si128(after, values);
+  // The first digit of a pair times 16 plus the second.
+  return {_mm_maddubs_epi16(values, _mm_set1_epi16(0x0110)), bad};
+}
+
+[[gnu::target("ssse3")]] std::size_t decodeHexPairsSum(const char* text, std::size_t pairs, std::size_t readable,
+                                                       std::uint8_t* out, std::uint64_t& sum) {
+  const std::size_t tail = pairs % 8;
+  if (tail != 0 && readable < 2 * (pairs - tail) + 16)
+    return scalar::decodeHexPairsSum(text, pairs, readable, out, sum);
+  const __m128i zero = _mm_setzero_si128();
+  __m128i total = zero;
+  __m128i bad = zero;
+  std::size_t done = 0;
+  for (; done + 16 <= pairs; done += 16) {
+    const Pairs first = decodePairs(simd::load(text + 2 * done), zero);
+    const Pairs second = decodePairs(simd::load(text + 2 * done + 16), zero);
+    bad = _mm_or_si128(bad, _mm_or_si128(first.bad, second.bad));
+    const __m128i bytes = _mm_packus_epi16(first.bytes, second.bytes);
+    simd::store(out + done, bytes);
+    total = _mm_add_epi64(total, _mm_sad_epu8(bytes, zero));
+  }
+  if (pairs - done >= 8) {
+    const Pairs d = decodePairs(simd::load(text + 2 * done), zero);
+    bad = _mm_or_si128(bad, d.bad);
+    const __m128i bytes = _mm_packus_epi16(d.bytes, zero);
+    _mm_storel_epi64(static_cast<__m128i*>(static_cast<void*>(out + done)), bytes);
+    total = _mm_add_epi64(total, _mm_sad_epu8(bytes, zero));
+    done += 8;
+  }
+  if (tail != 0) {
+    const Pairs d = decodePairs(simd::load(text + 2 * done), simd::load(simd::kHighBytes + 16 - 2 * tail));
+    bad = _mm_or_si128(bad, d.bad);
+    const __m128i bytes = _mm_packus_epi16(d.bytes, zero);
+    _mm_storel_epi64(static_cast<__m128i*>(static_cast<void*>(out + done)), bytes);
+    total = _mm_add_epi64(total, _mm_sad_epu8(bytes, zero));
+  }
+  if (_mm_movemask_epi8(bad) != 0) return scalar::decodeHexPairsSum(text, pairs, readable, out, sum);
+  sum = simd::sumLanes(total);
+  return pairs;
+}
+
+const bool active = [] {
+  __builtin_cpu_init();
+  return vectorKernels && __builtin_cpu_supports("ssse3");
+}();
+
+}  // namespace
+}  // namespace ssse3
 #endif
 
+std::size_t decodeHexPairs(const char* text, std::size_t pairs, std::uint8_t* out) {
+  return vectorKernelsActive() ? simd::decodeHexPairs(text, pairs, out) : scalar::decodeHexPairs(text, pairs, out);
+}
+
+std::size_t decodeHexPairsSum(const char* text, std::size_t pairs, std::size_t readable, std::uint8_t* out,
+                              std::uint64_t& sum) {
+#ifdef TF_CPU_KERNELS
+  if (ssse3::active) return ssse3::decodeHexPairsSum(text, pairs, readable, out, sum);
+#endif
+  return vectorKernelsActive() ? simd::decodeHexPairsSum(text, pairs, readable, out, sum)
+                               : scalar::decodeHexPairsSum(text, pairs, readable, out, sum);
+}
+
+void encodeHexPairs(const std::uint8_t* bytes, std::size_t n, char* out, bool upper) {
+  if (vectorKernelsActive()) simd::encodeHexPairs(bytes, n, out, upper);
+  else scalar::encodeHexPairs(bytes, n, out, upper);
+}
+
+void showChars(const std::uint8_t* bytes, std::size_t n, char* out) {
+  if (vectorKernelsActive()) simd::showChars(bytes, n, out);
+  else scalar::showChars(bytes, n, out);
+}
+
+std::uint64_t byteSum(const std::uint8_t* bytes, std::size_t n) {
+  return vectorKernelsActive() ? simd::byteSum(bytes, n) : scalar::byteSum(bytes, n);
+}
+
 std::uint64_t popcountBytes(const std::uint8_t* bytes, std::size_t n) {
-#ifdef TF_POPCNT_KERNEL
+#ifdef TF_CPU_KERNELS
   if (popcnt::active) return popcnt::popcountBytes(bytes, n);
 #endif
   return vectorKernelsActive() ? simd::popcountBytes(bytes, n) : scalar::popcountBytes(bytes, n);

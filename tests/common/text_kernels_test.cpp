@@ -106,6 +106,11 @@ TEST(TextKernels, FastFormsMatchTheReferenceOnRandomInput) {
       const std::string more = hex + std::string(16, kHexChars[below(sizeof kHexChars - 1)]);
       const Placed m(more, offset);
       decodeSumBoth(m.text(), length / 2, more.size(), what + " with slack");
+      // Slack that is no hex text (a record's line end, say) is no error.
+      std::string junk = hex;
+      for (int k = 0; k < 16; ++k) junk += static_cast<char>(below(256));
+      const Placed j(junk, offset);
+      decodeSumBoth(j.text(), length / 2, junk.size(), what + " with other slack");
       EXPECT_EQ(tf::findNonHex(h.text(), length), tf::scalar::findNonHex(h.text(), length)) << what;
       encodeBoth(b.bytes(), length, true, what);
       encodeBoth(b.bytes(), length, false, what);
