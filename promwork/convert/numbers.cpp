@@ -51,8 +51,10 @@ constexpr std::array<ByteLine, 256> kByteLines = makeByteLines();
 
 bool isDigit(unsigned char c) { return static_cast<unsigned>(c - '0') < 10u; }
 
-// Word-at-a-time digit work: eight characters in a 64-bit word, the first
-// in the low byte, so that every byte is worked on at once.
+#ifndef PROMWORK_SSE2_NUMBERS
+// Word-at-a-time digit work, where SSE2 is missing: eight characters in a
+// 64-bit word, the first in the low byte, so that every byte is worked on
+// at once.
 
 constexpr std::uint64_t kBytes = 0x0101010101010101u;  // times a byte: that byte in every lane
 constexpr std::uint64_t kHighBits = kBytes * 0x80;
@@ -73,7 +75,6 @@ constexpr std::uint64_t lanesWithin(std::uint64_t bytes, unsigned low, unsigned 
   return (bytes + kBytes * (0x80 - low)) & ~(bytes + kBytes * (0x7F - high)) & kHighBits;
 }
 
-#ifndef PROMWORK_SSE2_NUMBERS
 // The number of leading lanes that hold decimal digits; `digits` gets every
 // lane's character minus '0' (the digit values in the leading lanes).
 unsigned leadingDigits(std::uint64_t chars, std::uint64_t& digits) {
@@ -168,6 +169,26 @@ inline std::size_t decimalRun(const char* text, std::uint64_t& value) {
 }
 #endif
 
+#ifdef PROMWORK_SSE2_NUMBERS
+// hexWord8 in one register: the nibble of each lane, pairs of lanes into
+// bytes, packed into the low four lanes with the first the most significant.
+inline bool hexWord(const char* text, std::uint32_t& word) {
+  const __m128i sign = _mm_set1_epi8(static_cast<char>(0x80));
+  const __m128i chars = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(text));
+  const __m128i digits = _mm_sub_epi8(chars, _mm_set1_epi8('0'));
+  const __m128i letters = _mm_sub_epi8(_mm_or_si128(chars, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));  // either case
+  const __m128i isDigit = _mm_cmplt_epi8(_mm_xor_si128(digits, sign), _mm_set1_epi8(static_cast<char>(0x80 + 10)));
+  const __m128i isLetter = _mm_cmplt_epi8(_mm_xor_si128(letters, sign), _mm_set1_epi8(static_cast<char>(0x80 + 6)));
+  if ((_mm_movemask_epi8(_mm_or_si128(isDigit, isLetter)) & 0xFF) != 0xFF) return false;
+  const __m128i nibbles =
+      _mm_or_si128(_mm_and_si128(digits, isDigit), _mm_and_si128(_mm_add_epi8(letters, _mm_set1_epi8(10)), isLetter));
+  const __m128i bytes =
+      _mm_or_si128(_mm_slli_epi16(_mm_and_si128(nibbles, _mm_set1_epi16(0xFF)), 4), _mm_srli_epi16(nibbles, 8));
+  const auto first = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(bytes, bytes)));
+  word = first >> 24 | (first >> 8 & 0xFF00u) | (first << 8 & 0xFF0000u) | first << 24;
+  return true;
+}
+#else
 inline bool hexWord(const char* text, std::uint32_t& word) {
   const std::uint64_t chars = loadChars(text);
   const std::uint64_t low7 = chars & (kBytes * 0x7F);
@@ -183,6 +204,7 @@ inline bool hexWord(const char* text, std::uint32_t& word) {
   word = static_cast<std::uint32_t>((v << 24 & 0xFF000000u) | (v & 0xFF0000u) | (v >> 24 & 0xFF00u) | v >> 48);
   return true;
 }
+#endif
 
 #ifdef PROMWORK_SSE2_NUMBERS
 // The set bits of a mask, without the library call that std::popcount is
