@@ -510,6 +510,9 @@ char* putWordLine(char* out, std::uint32_t word, int numberFormat) {
   return out;
 }
 
+// The MCS output of the number readers goes out in large blocks.
+constexpr McsWriter::Notes kHeldRecords{.hold = true};
+
 void openInput(tf::Channel& input) { input.attach(tf::openChannel(input.path, "r")); }
 
 }  // namespace
@@ -697,7 +700,8 @@ void convDec2Mcs(tf::Channel* input, tf::Channel& output) {
   tf::msgPrint(
       tf::strFormat("Converting unsigned byte file [%s] to MCS format [%s]", input->path.c_str(), output.path.c_str()),
       tf::kBlankBefore, tf::To::Both);
-  writeBlocksAsMcs(*input, output, [&](McsRecord& block) { return readDecBlock(*input, block); });
+  writeBlocksAsMcs(
+      *input, output, [&](McsRecord& block) { return readDecBlock(*input, block); }, kHeldRecords);
 }
 
 void convLong2Mcs(tf::Channel* input, tf::Channel& output, int numberFormat) {
@@ -706,7 +710,8 @@ void convLong2Mcs(tf::Channel* input, tf::Channel& output, int numberFormat) {
   tf::msgPrint(tf::strFormat("Converting unsigned 32-bit hex file [%s] to MCS file [%s]", input->path.c_str(),
                              output.path.c_str()),
                tf::kBlankAround, tf::To::Both);
-  writeBlocksAsMcs(*input, output, [&](McsRecord& block) { return readLongBlock(*input, block, numberFormat); });
+  writeBlocksAsMcs(
+      *input, output, [&](McsRecord& block) { return readLongBlock(*input, block, numberFormat); }, kHeldRecords);
 }
 
 }  // namespace promwork
