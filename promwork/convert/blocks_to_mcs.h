@@ -12,8 +12,8 @@ namespace promwork {
 /// writes: the input is closed before the last record and the end-of-file
 /// record go out.
 template <typename ReadBlock>
-void writeBlocksAsMcs(tf::Channel& input, tf::Channel& output, ReadBlock readBlock) {
-  McsWriter writer(output);
+void writeBlocksAsMcs(tf::Channel& input, tf::Channel& output, ReadBlock readBlock, McsWriter::Notes notes = {}) {
+  McsWriter writer(output, notes);
   McsRecord block = makeReadBlock();
   while (readBlock(block) == 1) writer.put(blockBytes(block));
   tf::closeChannel(input);

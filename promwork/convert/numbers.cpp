@@ -51,8 +51,10 @@ constexpr std::array<ByteLine, 256> kByteLines = makeByteLines();
 
 bool isDigit(unsigned char c) { return static_cast<unsigned>(c - '0') < 10u; }
 
-// Word-at-a-time digit work: eight characters in a 64-bit word, the first
-// in the low byte, so that every byte is worked on at once.
+#ifndef PROMWORK_SSE2_NUMBERS
+// Word-at-a-time digit work, where SSE2 is missing: eight characters in a
+// 64-bit word, the first in the low byte, so that every byte is worked on
+// at once.
 
 constexpr std::uint64_t kBytes = 0x0101010101010101u;  // times a byte: that byte in every lane
 constexpr std::uint64_t kHighBits = kBytes * 0x80;
@@ -92,6 +94,7 @@ std::uint64_t digitsValue(std::uint64_t digits, unsigned n) {
 }
 
 constexpr std::array<std::uint64_t, 9> kPowersOf10 = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+#endif
 
 // Whether the word-at-a-time kernels run: not in a portable build, nor
 // when the environment variable PROMTOOLS_PORTABLE is 1 at the first call.
@@ -107,6 +110,50 @@ bool wordKernelsActive() {
 #endif
 }
 
+#ifdef PROMWORK_SSE2_NUMBERS
+// The inverses of 5^m modulo 2^64: multiplying by one divides a multiple
+// of 5^m by 5^m exactly.
+constexpr std::array<std::uint64_t, 17> makeInversesOf5() {
+  std::array<std::uint64_t, 17> inverses{};
+  std::uint64_t power = 1;
+  for (std::size_t m = 0; m < inverses.size(); ++m, power *= 5) {
+    std::uint64_t inverse = power;                               // right in the low three bits, as for every odd number
+    for (int i = 0; i < 5; ++i) inverse *= 2 - power * inverse;  // each step doubles the right bits
+    inverses[m] = inverse;
+  }
+  return inverses;
+}
+
+constexpr std::array<std::uint64_t, 17> kInversesOf5 = makeInversesOf5();
+
+// Sixteen lanes of all ones, then sixteen of zeros: 16 bytes from
+// kLeadingLanes + 16 - n keep the first n lanes.
+alignas(16) constexpr std::uint8_t kLeadingLanes[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                        0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
+// decimalRun16 in one register: the n leading digits and zeros behind them
+// spell value * 10^(16 - n), joined into pairs, fours and eights of digits
+// by multiply-adds; shifting out the 2^(16 - n) and multiplying by the
+// inverse of 5^(16 - n) leaves the value.
+inline std::size_t decimalRun(const char* text, std::uint64_t& value) {
+  const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+  const __m128i digits = _mm_sub_epi8(chars, _mm_set1_epi8('0'));
+  const __m128i isDigit = _mm_cmplt_epi8(_mm_xor_si128(digits, _mm_set1_epi8(static_cast<char>(0x80))),
+                                         _mm_set1_epi8(static_cast<char>(0x80 + 10)));
+  const auto n = static_cast<unsigned>(std::countr_zero(~static_cast<std::uint32_t>(_mm_movemask_epi8(isDigit))));
+  const __m128i run = _mm_and_si128(digits, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLeadingLanes + 16 - n)));
+  // Each 16-bit lane holds a digit in its low byte and the next in its high.
+  const __m128i pairs = _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(run, _mm_set1_epi16(0xFF)), _mm_set1_epi16(10)),
+                                      _mm_srli_epi16(run, 8));
+  const __m128i fours = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00010064));  // 100 times the first pair plus the second
+  const __m128i eights = _mm_add_epi64(_mm_mul_epu32(fours, _mm_set1_epi32(10000)), _mm_srli_epi64(fours, 32));
+  alignas(16) std::uint64_t halves[2];
+  _mm_store_si128(reinterpret_cast<__m128i*>(halves), eights);
+  const std::uint64_t whole = halves[0] * 100000000u + halves[1];
+  value = (whole >> (16 - n)) * kInversesOf5[16 - n];
+  return n;
+}
+#else
 // decimalRun16 and hexWord8, here to be inlined into the token loop.
 inline std::size_t decimalRun(const char* text, std::uint64_t& value) {
   std::uint64_t digits = 0;
@@ -120,7 +167,28 @@ inline std::size_t decimalRun(const char* text, std::uint64_t& value) {
   if (second > 0) value = value * kPowersOf10[second] + digitsValue(digits, second);
   return 8 + second;
 }
+#endif
 
+#ifdef PROMWORK_SSE2_NUMBERS
+// hexWord8 in one register: the nibble of each lane, pairs of lanes into
+// bytes, packed into the low four lanes with the first the most significant.
+inline bool hexWord(const char* text, std::uint32_t& word) {
+  const __m128i sign = _mm_set1_epi8(static_cast<char>(0x80));
+  const __m128i chars = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(text));
+  const __m128i digits = _mm_sub_epi8(chars, _mm_set1_epi8('0'));
+  const __m128i letters = _mm_sub_epi8(_mm_or_si128(chars, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));  // either case
+  const __m128i isDigit = _mm_cmplt_epi8(_mm_xor_si128(digits, sign), _mm_set1_epi8(static_cast<char>(0x80 + 10)));
+  const __m128i isLetter = _mm_cmplt_epi8(_mm_xor_si128(letters, sign), _mm_set1_epi8(static_cast<char>(0x80 + 6)));
+  if ((_mm_movemask_epi8(_mm_or_si128(isDigit, isLetter)) & 0xFF) != 0xFF) return false;
+  const __m128i nibbles =
+      _mm_or_si128(_mm_and_si128(digits, isDigit), _mm_and_si128(_mm_add_epi8(letters, _mm_set1_epi8(10)), isLetter));
+  const __m128i bytes =
+      _mm_or_si128(_mm_slli_epi16(_mm_and_si128(nibbles, _mm_set1_epi16(0xFF)), 4), _mm_srli_epi16(nibbles, 8));
+  const auto first = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(bytes, bytes)));
+  word = first >> 24 | (first >> 8 & 0xFF00u) | (first << 8 & 0xFF0000u) | first << 24;
+  return true;
+}
+#else
 inline bool hexWord(const char* text, std::uint32_t& word) {
   const std::uint64_t chars = loadChars(text);
   const std::uint64_t low7 = chars & (kBytes * 0x7F);
@@ -131,12 +199,12 @@ inline bool hexWord(const char* text, std::uint32_t& word) {
   // into bytes, in lanes 0, 2, 4 and 6, then those bytes side by side.
   std::uint64_t v = (chars & (kBytes * 0x0F)) + (letters >> 7) * 9;
   v = ((v << 4) | (v >> 8)) & 0x00FF00FF00FF00FFu;
-  v = (v | (v >> 8)) & 0x0000FFFF0000FFFFu;
-  v = (v | (v >> 16)) & 0xFFFFFFFFu;
-  // The first digits are the most significant.
-  word = static_cast<std::uint32_t>((v & 0xFF) << 24 | (v & 0xFF00) << 8 | (v >> 8 & 0xFF00) | v >> 24);
+  // The first digits are the most significant: the byte of lane 0 to the
+  // top of the word, that of lane 6 to the bottom.
+  word = static_cast<std::uint32_t>((v << 24 & 0xFF000000u) | (v & 0xFF0000u) | (v >> 24 & 0xFF00u) | v >> 48);
   return true;
 }
+#endif
 
 #ifdef PROMWORK_SSE2_NUMBERS
 // The set bits of a mask, without the library call that std::popcount is
@@ -305,7 +373,28 @@ std::size_t takePlainTokens(tf::Channel& input, std::size_t maxTokens, std::size
   const std::size_t refillAt = std::is_null_pointer_v<TakeRun> ? maxLength + 1 : std::max(maxLength + 1, kRunChars);
   std::size_t taken = 0;
   while (taken < maxTokens) {
-    if constexpr (!std::is_null_pointer_v<TakeRun>) {
+    if constexpr (std::is_null_pointer_v<TakeRun>) {
+      // Tokens with room behind them in the window, one bounds check each;
+      // anything else is left to the loop below.
+      const std::size_t room = std::max(refillAt, Digits::kRunBytes);
+      while (wordAtATime && taken < maxTokens) {
+        while (k < avail && tf::isBlank(p[k])) {
+          if (p[k] == '\n') ++lines;
+          ++k;
+        }
+        if (avail - k <= room) break;
+        Digits digits;
+        std::size_t length = 0;
+        if (!digits.run(p + k, length) || length < minLength || length > maxLength) break;
+        const char after = p[k + length];
+        if (!tf::isBlank(after)) break;
+        lines += after == '\n';
+        k += length + 1;
+        take(digits.value);
+        ++taken;
+      }
+      if (taken == maxTokens) break;
+    } else {
       if (wordAtATime && avail - k >= kRunChars && maxTokens - taken >= kRunChars / 2) {
         const TokenRun run = takeRun(p + k);
         if (run.consumed > 0) {
@@ -372,10 +461,14 @@ bool inputExhausted(const tf::Channel& input) { return input.eof() && input.toke
 
 void putWord(std::uint32_t word, std::int32_t& stored, McsRecord& block) {
   std::uint8_t* out = block.data.data() + stored;
-  out[0] = static_cast<std::uint8_t>(word);
-  out[1] = static_cast<std::uint8_t>(word >> 8);
-  out[2] = static_cast<std::uint8_t>(word >> 16);
-  out[3] = static_cast<std::uint8_t>(word >> 24);
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(out, &word, sizeof word);
+  } else {
+    out[0] = static_cast<std::uint8_t>(word);
+    out[1] = static_cast<std::uint8_t>(word >> 8);
+    out[2] = static_cast<std::uint8_t>(word >> 16);
+    out[3] = static_cast<std::uint8_t>(word >> 24);
+  }
   stored += 4;
 }
 
@@ -416,6 +509,9 @@ char* putWordLine(char* out, std::uint32_t word, int numberFormat) {
   *out++ = '\n';
   return out;
 }
+
+// The MCS output of the number readers goes out in large blocks.
+constexpr McsWriter::Notes kHeldRecords{.hold = true};
 
 void openInput(tf::Channel& input) { input.attach(tf::openChannel(input.path, "r")); }
 
@@ -604,7 +700,8 @@ void convDec2Mcs(tf::Channel* input, tf::Channel& output) {
   tf::msgPrint(
       tf::strFormat("Converting unsigned byte file [%s] to MCS format [%s]", input->path.c_str(), output.path.c_str()),
       tf::kBlankBefore, tf::To::Both);
-  writeBlocksAsMcs(*input, output, [&](McsRecord& block) { return readDecBlock(*input, block); });
+  writeBlocksAsMcs(
+      *input, output, [&](McsRecord& block) { return readDecBlock(*input, block); }, kHeldRecords);
 }
 
 void convLong2Mcs(tf::Channel* input, tf::Channel& output, int numberFormat) {
@@ -613,7 +710,8 @@ void convLong2Mcs(tf::Channel* input, tf::Channel& output, int numberFormat) {
   tf::msgPrint(tf::strFormat("Converting unsigned 32-bit hex file [%s] to MCS file [%s]", input->path.c_str(),
                              output.path.c_str()),
                tf::kBlankAround, tf::To::Both);
-  writeBlocksAsMcs(*input, output, [&](McsRecord& block) { return readLongBlock(*input, block, numberFormat); });
+  writeBlocksAsMcs(
+      *input, output, [&](McsRecord& block) { return readLongBlock(*input, block, numberFormat); }, kHeldRecords);
 }
 
 }  // namespace promwork

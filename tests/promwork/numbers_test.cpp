@@ -17,6 +17,7 @@
 #include "mcs_text.h"
 #include "promwork/convert/numbers.h"
 #include "promwork/convert/text_out.h"
+#include "promwork/mcs/writer.h"
 #include "promwork/run.h"
 #include "promwork_run.h"
 
@@ -248,6 +249,30 @@ TEST(NumbersToMcs, ErrorLineAfterManyPlainLines) {
   EXPECT_NE(
       console(run).find("Error  : Hex input [12345]: must be 32 bits (8 hex chars)\n[in.txt: line 3003]:[12345]\n"),
       std::string::npos);
+}
+
+// A stop on bad input keeps the records of the blocks read before it: the
+// output is the start of what the good part alone converts to, every full
+// record but the last, which waits for a byte that never comes.
+TEST(NumbersToMcs, StopKeepsTheRecordsReadBeforeIt) {
+  e2e::TempDir dir;
+  std::string good;
+  char line[32];
+  for (unsigned i = 0; i < 3000; ++i) {
+    std::snprintf(line, sizeof line, "%08X %08x\n", i * 0x01010101u, ~i);
+    good += line;
+  }
+  dir.write("good.txt", good);
+  dir.write("bad.txt", good + "12345\n");
+  ASSERT_EQ(runPromwork(dir, {"-12", "-i", "good.txt", "-o", "good.mcs"}).status, 0);
+  EXPECT_EQ(runPromwork(dir, {"-12", "-i", "bad.txt", "-o", "bad.mcs"}).status, 1);
+  const std::size_t dataBytes = 3000 * 8;
+  ASSERT_NE(dataBytes % promwork::kReadBlockBytes, 0u);  // the bad token lies in a block of its own
+  const std::size_t records = dataBytes / promwork::kReadBlockBytes * promwork::kReadBlockBytes / 32 - 1;
+  const std::string all = dir.read("good.mcs");
+  std::size_t end = 0;
+  for (std::size_t n = 0; n < 1 + records; ++n) end = all.find('\n', end) + 1;  // the page record, then data
+  EXPECT_TRUE(dir.read("bad.mcs") == all.substr(0, end));
 }
 
 // The block readers against the tokenizer itself, on text that mixes plain
