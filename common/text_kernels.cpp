@@ -322,13 +322,19 @@ namespace simd = scalar;
 #ifdef TF_SSE2_KERNELS
 namespace {
 
+bool environmentSays(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && std::strcmp(value, "1") == 0;
+}
+
 // Set once before main, so that every call tests a plain flag. A kernel
 // called by another static initializer before it is set runs the
 // reference form, which gives the same result.
-const bool vectorKernels = [] {
-  const char* portable = std::getenv("PROMTOOLS_PORTABLE");
-  return portable == nullptr || std::strcmp(portable, "1") != 0;
-}();
+const bool vectorKernels = !environmentSays("PROMTOOLS_PORTABLE");
+// The forms for instructions beyond SSE2 that the processor is asked for at
+// run time; PROMTOOLS_BASELINE=1 keeps to the SSE2 forms, so that they can
+// be tested on any machine.
+const bool extensionKernels = vectorKernels && !environmentSays("PROMTOOLS_BASELINE");
 
 }  // namespace
 #endif
@@ -363,7 +369,7 @@ namespace {
 
 const bool active = [] {
   __builtin_cpu_init();
-  return vectorKernels && __builtin_cpu_supports("popcnt");
+  return extensionKernels && __builtin_cpu_supports("popcnt");
 }();
 
 }  // namespace
@@ -445,7 +451,7 @@ struct Pairs {
 
 const bool active = [] {
   __builtin_cpu_init();
-  return vectorKernels && __builtin_cpu_supports("ssse3");
+  return extensionKernels && __builtin_cpu_supports("ssse3");
 }();
 
 }  // namespace

@@ -4,9 +4,11 @@
 // Each kernel has a plain reference form in tf::scalar and a fast form,
 // the function of the same name in tf, that gives the same result for every
 // input. The fast forms use SSE2 on x86-64 and the reference forms
-// elsewhere. They also fall back to the reference forms when the build sets
-// PROMTOOLS_PORTABLE (the CMake option of that name) or when the environment
-// variable PROMTOOLS_PORTABLE is 1 at the first call.
+// elsewhere; a few have a further form for an instruction set extension
+// (SSSE3, POPCNT) that runs where the processor has it. They fall back to
+// the reference forms when the build sets PROMTOOLS_PORTABLE (the CMake
+// option of that name) or when the environment variable PROMTOOLS_PORTABLE
+// is 1 at start-up; PROMTOOLS_BASELINE=1 keeps to the SSE2 forms.
 #pragma once
 
 #include <cstddef>
