@@ -27,17 +27,17 @@ namespace promwork {
 
 namespace {
 
-// "%u\n" of every byte value.
-struct ByteLine {
+// "%u\n" of every byte value; eight bytes to an entry, for plain indexing.
+struct alignas(8) ByteLine {
   char text[4];
-  std::uint8_t length;
+  std::uint32_t length;
 };
 
 constexpr std::array<ByteLine, 256> makeByteLines() {
   std::array<ByteLine, 256> lines{};
   for (unsigned value = 0; value < 256; ++value) {
     ByteLine& line = lines[value];
-    std::uint8_t n = 0;
+    std::uint32_t n = 0;
     if (value >= 100) line.text[n++] = static_cast<char>('0' + value / 100);
     if (value >= 10) line.text[n++] = static_cast<char>('0' + value / 10 % 10);
     line.text[n++] = static_cast<char>('0' + value % 10);
@@ -534,8 +534,14 @@ void convMcs2Long(tf::Channel* input, tf::Channel& output, int numberFormat) {
         // Whole words, each with a byte behind it, then the last one to four
         // bytes, held.
         const auto wordAt = [&](std::int32_t at) {
-          return static_cast<std::uint32_t>(data[at]) | static_cast<std::uint32_t>(data[at + 1]) << 8 |
-                 static_cast<std::uint32_t>(data[at + 2]) << 16 | static_cast<std::uint32_t>(data[at + 3]) << 24;
+          std::uint32_t w = 0;
+          if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(&w, data + at, sizeof w);
+          } else {
+            w = static_cast<std::uint32_t>(data[at]) | static_cast<std::uint32_t>(data[at + 1]) << 8 |
+                static_cast<std::uint32_t>(data[at + 2]) << 16 | static_cast<std::uint32_t>(data[at + 3]) << 24;
+          }
+          return w;
         };
         const std::int32_t whole = (count - i - 1) / 4;
         words += whole;
