@@ -1,6 +1,7 @@
 #include "promwork/convert/hex_mcs.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "common/block_writer.h"
@@ -14,6 +15,11 @@
 #include "promwork/mcs/bytestream.h"
 #include "promwork/mcs/writer.h"
 
+#if defined(__SSE2__) && !defined(PROMTOOLS_PORTABLE)
+#define PROMWORK_SSE2_HEX_TEXT 1
+#include <emmintrin.h>
+#endif
+
 namespace promwork {
 
 namespace {
@@ -22,46 +28,105 @@ constexpr std::int32_t kQueueBytes = 256;
 constexpr std::size_t kHexLineBytes = 32;
 constexpr std::size_t kReformatLine = 64;
 
+// One step of HEX text decoding at `i`: a pair of digits, a run of blanks
+// or a byte whose two digits are split by blanks. False where decoding
+// stops: at the end of the text, at `wanted` bytes or at a character that
+// is not a digit.
+bool decodeHexStep(const char* p, std::size_t size, std::uint8_t* out, std::size_t wanted, std::size_t& i,
+                   std::size_t& n) {
+  if (n >= wanted || i + 1 >= size) return false;
+  const int high = hexValue(static_cast<unsigned char>(p[i]));
+  if (high >= 0) {
+    const int low = hexValue(static_cast<unsigned char>(p[i + 1]));
+    if (low >= 0) {
+      out[n++] = static_cast<std::uint8_t>(high << 4 | low);
+      i += 2;
+      return true;
+    }
+  }
+  if (tf::isBlank(p[i])) {
+    while (i + 1 < size && tf::isBlank(p[i])) ++i;
+    return true;
+  }
+  if (high < 0) return false;
+  std::size_t j = i + 1;  // blanks between the two digits of a byte
+  while (j < size && tf::isBlank(p[j])) ++j;
+  if (j >= size) return false;
+  const int low = hexValue(static_cast<unsigned char>(p[j]));
+  if (low < 0) return false;
+  out[n++] = static_cast<std::uint8_t>(high << 4 | low);
+  i = j + 1;
+  return true;
+}
+
+#ifdef PROMWORK_SSE2_HEX_TEXT
+// The bytes of 16 characters taken as eight pairs of digits, in the low
+// bytes of 16-bit lanes, and a mask of the lanes that hold a hexadecimal
+// digit.
+struct HexLanes {
+  __m128i bytes;
+  unsigned digits;
+};
+
+inline HexLanes hexLanes(const __m128i chars) {
+  const __m128i decimal = _mm_sub_epi8(chars, _mm_set1_epi8('0'));
+  const __m128i isDecimal = _mm_cmpeq_epi8(_mm_min_epu8(decimal, _mm_set1_epi8(9)), decimal);
+  const __m128i letter = _mm_sub_epi8(_mm_or_si128(chars, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
+  const __m128i isLetter = _mm_cmpeq_epi8(_mm_min_epu8(letter, _mm_set1_epi8(5)), letter);
+  // A digit's value: its low four bits, plus nine for a letter.
+  const __m128i values =
+      _mm_add_epi8(_mm_and_si128(chars, _mm_set1_epi8(0x0F)), _mm_and_si128(isLetter, _mm_set1_epi8(9)));
+  const __m128i bytes =
+      _mm_and_si128(_mm_or_si128(_mm_slli_epi16(values, 4), _mm_srli_epi16(values, 8)), _mm_set1_epi16(0xFF));
+  return {bytes, static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(isDecimal, isLetter)))};
+}
+
+inline unsigned blankLanes(const __m128i chars) {
+  const __m128i control = _mm_sub_epi8(chars, _mm_set1_epi8(9));  // tab to carriage return: 0 to 4
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+      _mm_cmpeq_epi8(_mm_min_epu8(control, _mm_set1_epi8(4)), control), _mm_cmpeq_epi8(chars, _mm_set1_epi8(' ')))));
+}
+
+// Steps over the blanks at `i` and 32 characters after them: 16 bytes, or
+// the pairs up to a line end and the blanks after it. Leaves to
+// decodeHexStep whatever ends a window early or differently, so it stops
+// where the steps would.
+bool decodeHexWindow(const char* p, std::size_t size, std::uint8_t* out, std::size_t wanted, std::size_t& i,
+                     std::size_t& n) {
+  while (n < wanted && i + 1 < size && tf::isBlank(p[i])) ++i;  // as decodeHexStep skips them
+  if (wanted - n < 16 || i + 32 >= size) return false;
+  const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+  const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 16));
+  const HexLanes first = hexLanes(low);
+  const HexLanes second = hexLanes(high);
+  const std::uint32_t digits = first.digits | second.digits << 16;
+  // All 16 bytes are stored; those past the pairs taken are rewritten later.
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n), _mm_packus_epi16(first.bytes, second.bytes));
+  if (digits == 0xFFFFFFFFu) {
+    n += 16;
+    i += 32;
+    return true;
+  }
+  const auto pairs = static_cast<unsigned>(std::countr_one(digits));
+  const std::uint32_t blanks = (blankLanes(low) | blankLanes(high) << 16) >> pairs;
+  if (pairs % 2 != 0 || (blanks & 1) == 0) return false;
+  const auto run = static_cast<unsigned>(std::countr_one(blanks));
+  if (pairs + run >= 32) return false;
+  n += pairs / 2;
+  i += pairs + run;
+  return true;
+}
+#endif
+
 // Decodes the whole bytes that stand in the channel's buffer, up to `wanted`,
 // and consumes exactly the characters they took (and blanks before them).
 // Stops early at the end of the buffered text or at a character that is not
 // a digit; the character-by-character reader takes it from there.
 std::int32_t decodeBuffered(tf::Channel& channel, std::uint8_t* out, std::int32_t wanted) {
   const tf::ScanWindow scan = tf::beginScan(channel, 256);
-  const char* p = scan.bytes;
-  const std::size_t avail = scan.size;
-  std::size_t i = 0;
-  std::int32_t n = 0;
-  std::size_t line = 0;   // pairs of the last line (run between blanks)
-  std::size_t since = 0;  // pairs since the last blank
-  while (n < wanted && i + 1 < avail) {
-    // The usual case: digits in pairs, in lines of one length. A run ends
-    // where the last line ended, so the kernel does not run into the blank.
-    std::size_t run = std::min(static_cast<std::size_t>(wanted - n), (avail - i) / 2);
-    if (line > since) run = std::min(run, line - since);
-    const std::size_t k = tf::decodeHexPairs(p + i, run, out + n);
-    n += static_cast<std::int32_t>(k);
-    i += 2 * k;
-    since += k;
-    if (n < wanted && i + 1 < avail && tf::isBlank(p[i])) {
-      if (since > 0) line = since;
-      since = 0;
-      while (i + 1 < avail && tf::isBlank(p[i])) ++i;
-      continue;
-    }
-    if (k == run) continue;
-    int high = hexValue(static_cast<unsigned char>(p[i]));
-    if (high < 0) break;
-    std::size_t j = i + 1;  // blanks between the two digits of a byte
-    while (j < avail && tf::isBlank(p[j])) ++j;
-    if (j >= avail) break;
-    int low = hexValue(static_cast<unsigned char>(p[j]));
-    if (low < 0) break;
-    out[n++] = static_cast<std::uint8_t>(high << 4 | low);
-    i = j + 1;
-  }
-  tf::endScan(channel, i);  // the HEX reader keeps no line count or current character
-  return n;
+  const HexTextRun run = decodeHexText(scan.bytes, scan.size, out, static_cast<std::size_t>(wanted));
+  tf::endScan(channel, run.consumed);  // the HEX reader keeps no line count or current character
+  return static_cast<std::int32_t>(run.bytes);
 }
 
 // Writes bytes as HEX text, 32 to a line.
@@ -101,6 +166,35 @@ class HexLineWriter {
 };
 
 }  // namespace
+
+HexTextRun decodeHexText(const char* text, std::size_t size, std::uint8_t* out, std::size_t wanted) {
+  std::size_t i = 0;
+  std::size_t n = 0;
+#ifdef PROMWORK_SSE2_HEX_TEXT
+  if (tf::vectorKernelsActive()) {
+    do {
+      while (decodeHexWindow(text, size, out, wanted, i, n)) {
+      }
+    } while (decodeHexStep(text, size, out, wanted, i, n));
+    return {i, n};
+  }
+#endif
+  while (decodeHexStep(text, size, out, wanted, i, n)) {
+  }
+  return {i, n};
+}
+
+namespace scalar {
+
+HexTextRun decodeHexText(const char* text, std::size_t size, std::uint8_t* out, std::size_t wanted) {
+  std::size_t i = 0;
+  std::size_t n = 0;
+  while (decodeHexStep(text, size, out, wanted, i, n)) {
+  }
+  return {i, n};
+}
+
+}  // namespace scalar
 
 std::int32_t readHexBlock(tf::Channel& channel, McsRecord& block) {
   if (channel.eof()) return 0;

@@ -27,17 +27,17 @@ namespace promwork {
 
 namespace {
 
-// "%u\n" of every byte value.
-struct ByteLine {
+// "%u\n" of every byte value; eight bytes to an entry, for plain indexing.
+struct alignas(8) ByteLine {
   char text[4];
-  std::uint8_t length;
+  std::uint32_t length;
 };
 
 constexpr std::array<ByteLine, 256> makeByteLines() {
   std::array<ByteLine, 256> lines{};
   for (unsigned value = 0; value < 256; ++value) {
     ByteLine& line = lines[value];
-    std::uint8_t n = 0;
+    std::uint32_t n = 0;
     if (value >= 100) line.text[n++] = static_cast<char>('0' + value / 100);
     if (value >= 10) line.text[n++] = static_cast<char>('0' + value / 10 % 10);
     line.text[n++] = static_cast<char>('0' + value % 10);
@@ -497,12 +497,15 @@ std::uint32_t decimalWord(tf::Channel& input) {
 // The longest line of a word: a minus, ten digits and the line end.
 constexpr std::size_t kWordLineMax = 12;
 
-char* putWordLine(char* out, std::uint32_t word, int numberFormat) {
-  if (numberFormat == 0) {
+// One line of a word; kFormat as numberFormat of convMcs2Long.
+template <int kFormat>
+char* putWordLine(char* out, std::uint32_t word) {
+  if constexpr (kFormat == 0) {
     out = putHex8(out, word);
-  } else if (numberFormat == 2 && (word & 0x80000000u) != 0) {
-    *out++ = '-';
-    out = putDecimal(out, 0u - word);
+  } else if constexpr (kFormat == 2) {
+    *out = '-';
+    const bool negative = (word & 0x80000000u) != 0;
+    out = putDecimal(out + negative, negative ? 0u - word : word);
   } else {
     out = putDecimal(out, word);
   }
@@ -604,7 +607,7 @@ void convMcs2Long(tf::Channel* input, tf::Channel& output, int numberFormat) {
                tf::kBlankAround, tf::To::Both);
   std::int32_t bytes = 0;
   std::int32_t words = 0;
-  {
+  const auto convert = [&]<int kFormat>() {
     tf::BlockWriter text(output);
     std::uint32_t word = 0;
     int held = 0;  // bytes of `word` so far; a full word waits for the next byte
@@ -614,32 +617,51 @@ void convMcs2Long(tf::Channel* input, tf::Channel& output, int numberFormat) {
       // At most one line per four bytes and one for the word held before.
       char* out = text.reserve((static_cast<std::size_t>(count) / 4 + 1) * kWordLineMax);
       std::int32_t i = 0;
-      if (held == 4) {
-        out = putWordLine(out, word, numberFormat);
+      const auto take = [&] {  // the word so far goes out, and a new one begins
+        out = putWordLine<kFormat>(out, word);
         ++words;
         word = 0;
         held = 0;
-      }
-      for (; held < 4 && i < count; ++i, ++held) word |= static_cast<std::uint32_t>(data[i]) << (8 * held);
-      for (; count - i >= 4; i += 4) {  // held is 4: whole words, each behind the one before
-        out = putWordLine(out, word, numberFormat);
-        ++words;
-        word = static_cast<std::uint32_t>(data[i]) | static_cast<std::uint32_t>(data[i + 1]) << 8 |
-               static_cast<std::uint32_t>(data[i + 2]) << 16 | static_cast<std::uint32_t>(data[i + 3]) << 24;
-      }
-      if (i < count) {  // held is 4, and one to three bytes begin the next word
-        out = putWordLine(out, word, numberFormat);
-        ++words;
-        word = 0;
-        held = 0;
-        for (; i < count; ++i, ++held) word |= static_cast<std::uint32_t>(data[i]) << (8 * held);
+      };
+      if (held == 4) take();
+      for (; held > 0 && held < 4 && i < count; ++i, ++held) word |= static_cast<std::uint32_t>(data[i]) << (8 * held);
+      if (held == 4 && i < count) take();
+      if (held == 0 && i < count) {
+        // Whole words, each with a byte behind it, then the last one to four
+        // bytes, held.
+        const auto wordAt = [&](std::int32_t at) {
+          std::uint32_t w = 0;
+          if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(&w, data + at, sizeof w);
+          } else {
+            w = static_cast<std::uint32_t>(data[at]) | static_cast<std::uint32_t>(data[at + 1]) << 8 |
+                static_cast<std::uint32_t>(data[at + 2]) << 16 | static_cast<std::uint32_t>(data[at + 3]) << 24;
+          }
+          return w;
+        };
+        const std::int32_t whole = (count - i - 1) / 4;
+        words += whole;
+        for (const std::int32_t end = i + 4 * whole; i < end; i += 4) out = putWordLine<kFormat>(out, wordAt(i));
+        if (count - i == 4) {
+          word = wordAt(i);
+          held = 4;
+        } else {
+          for (; i < count; ++i, ++held) word |= static_cast<std::uint32_t>(data[i]) << (8 * held);
+        }
       }
       text.commit(out);
     }
     if (held > 0) {
-      text.commit(putWordLine(text.reserve(kWordLineMax), word, numberFormat));
+      text.commit(putWordLine<kFormat>(text.reserve(kWordLineMax), word));
       ++words;
     }
+  };
+  if (numberFormat == 0) {
+    convert.operator()<0>();
+  } else if (numberFormat == 2) {
+    convert.operator()<2>();
+  } else {
+    convert.operator()<1>();
   }
   tf::msgPrint(tf::strFormat("MCS file [%s] has [%ld] words/[%ld] bytes", input->path.c_str(), static_cast<long>(words),
                              static_cast<long>(bytes)),

@@ -106,6 +106,41 @@ TEST(ReadHexBlock, LinesOfChangingLength) {
   }
 }
 
+// The block decoder against its reference form: texts of digit lines with
+// every kind of break a window can meet, cut at every length, into every
+// byte budget around the 16 a window takes.
+TEST(DecodeHexText, MatchesItsReferenceForm) {
+  const std::string pieces[] = {"9", " ", "\n", "\r\n", "\t \v\f", "g", "\x10", "/", ":", "@", "G", "`", "\xff"};
+  const std::string digits = "0123456789abcdefABCDEF";
+  std::uint32_t seed = 7;
+  const auto next = [&] { return seed = seed * 1103515245u + 12345u, seed >> 16; };
+  for (int round = 0; round < 300; ++round) {
+    std::string text;
+    while (text.size() < 200) {
+      // Mostly lines of pairs of digits, with the odd stray piece.
+      const std::uint32_t pick = next() % 40;
+      if (pick < 25) {
+        for (std::uint32_t k = 2 * (next() % 40); k > 0; --k) text += digits[next() % digits.size()];
+        text += pick % 2 ? "\n" : " ";
+      } else {
+        text += pieces[pick % std::size(pieces)];
+      }
+    }
+    for (std::size_t size : {text.size(), text.size() - 1, static_cast<std::size_t>(next() % 200)}) {
+      const std::vector<char> exact(text.begin(), text.begin() + static_cast<long>(size));
+      for (std::size_t wanted : {std::size_t{1}, std::size_t{15}, std::size_t{16}, std::size_t{17}, std::size_t{100}}) {
+        std::vector<std::uint8_t> out(wanted, 0xAA), reference(wanted, 0x55);
+        const promwork::HexTextRun run = promwork::decodeHexText(exact.data(), size, out.data(), wanted);
+        const promwork::HexTextRun expected =
+            promwork::scalar::decodeHexText(exact.data(), size, reference.data(), wanted);
+        ASSERT_EQ(run.consumed, expected.consumed) << text.substr(0, size) << " wanted " << wanted;
+        ASSERT_EQ(run.bytes, expected.bytes) << text.substr(0, size) << " wanted " << wanted;
+        EXPECT_TRUE(std::equal(out.begin(), out.begin() + static_cast<long>(run.bytes), reference.begin()));
+      }
+    }
+  }
+}
+
 TEST(ReadHexBlock, ExactBlockIsFollowedByAnEmptyOne) {
   BlockReader reader(hexLines(pseudoRandom(4096, 12345)));
   std::vector<std::int32_t> counts;

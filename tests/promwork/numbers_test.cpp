@@ -101,13 +101,13 @@ INSTANTIATE_TEST_SUITE_P(
                       "MCS file [in.mcs] has [1] words/[4] bytes"}),
     [](const ::testing::TestParamInfo<ToNumbersCase>& info) { return std::string(info.param.name); });
 
-// Many records: the output is written in blocks, and words run across records.
+// Many records: the output is written in blocks, and words run across
+// records, begun and finished at every offset within them.
 TEST(McsToNumbers, LargeFileEveryByteAndWord) {
   std::mt19937 random(7);
   Bytes data(100003);
   for (std::uint8_t& b : data) b = static_cast<std::uint8_t>(random());
   e2e::TempDir dir;
-  dir.write("in.mcs", mcs_text::image(data, 0, 27));
   std::string decimal, hex, unsignedWords, signedWords;
   char line[32];
   for (std::uint8_t b : data) decimal += std::to_string(b) + "\n";
@@ -124,11 +124,14 @@ TEST(McsToNumbers, LargeFileEveryByteAndWord) {
     std::vector<std::string> options;
     const std::string& expected;
   } cases[] = {{{"-3"}, decimal}, {{"-11"}, hex}, {{"-13"}, unsignedWords}, {{"-13", "-signed"}, signedWords}};
-  for (const auto& c : cases) {
-    std::vector<std::string> args = c.options;
-    args.insert(args.end(), {"-xopt", "1", "-d", "-i", "in.mcs", "-o", "out.txt"});
-    EXPECT_EQ(runPromwork(dir, args).status, 0);
-    EXPECT_TRUE(dir.read("out.txt") == c.expected) << c.options[0];
+  for (int recordLength : {27, 1, 4, 6}) {
+    dir.write("in.mcs", mcs_text::image(data, 0, recordLength));
+    for (const auto& c : cases) {
+      std::vector<std::string> args = c.options;
+      args.insert(args.end(), {"-xopt", "1", "-d", "-i", "in.mcs", "-o", "out.txt"});
+      EXPECT_EQ(runPromwork(dir, args).status, 0);
+      EXPECT_TRUE(dir.read("out.txt") == c.expected) << c.options[0] << " in records of " << recordLength;
+    }
   }
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "promwork/convert/random.h"
 #include "promwork_run.h"
 
 namespace {
@@ -29,6 +30,25 @@ std::string expectedBytes(const std::vector<std::uint32_t>& seeds, std::size_t n
     out += static_cast<char>((state >> 16) & 0xFF);
   }
   return out;
+}
+
+// The generator against its reference form: every count around the 16
+// draws taken at once, from states with every high and low bit pattern,
+// with the state left behind checked through the draws that follow.
+TEST(DrawRandomBytes, MatchesItsReferenceForm) {
+  const std::uint32_t states[] = {0, 1, 0x20, 0x7FFF, 0x8000, 0xFFFF, 0x12345678, 0x80000000u, 0xFFFFFFFFu};
+  for (std::uint32_t start : states) {
+    for (std::size_t n : {0, 1, 15, 16, 17, 31, 32, 33, 100, 4095, 4096}) {
+      std::vector<std::uint8_t> out(n + 5, 0xAA), reference(n + 5, 0x55);
+      std::uint32_t state = start, referenceState = start;
+      promwork::drawRandomBytes(state, out.data(), n);
+      promwork::scalar::drawRandomBytes(referenceState, reference.data(), n);
+      EXPECT_EQ(state, referenceState) << start << " " << n;
+      promwork::drawRandomBytes(state, out.data() + n, 5);
+      promwork::scalar::drawRandomBytes(referenceState, reference.data() + n, 5);
+      EXPECT_EQ(out, reference) << start << " " << n;
+    }
+  }
 }
 
 TEST(RandomMcs, SeedOneGivesTheKnownSequence) {
