@@ -29,7 +29,11 @@ void Channel::attach(std::FILE* stream) {
   pos_ = end_ = 0;
   sourceDone_ = false;
   eof_ = false;
-  if (stream_ != nullptr) std::setvbuf(stream_, nullptr, _IOFBF, kWriteBuffer);
+  if (stream_ == nullptr) return;
+  // The stream's own buffer, so that writes leave in blocks of its size: a
+  // library that is given no buffer may pick one of a single page.
+  if (!streamBuf_) streamBuf_ = std::make_unique_for_overwrite<char[]>(kWriteBuffer);
+  std::setvbuf(stream_, streamBuf_.get(), _IOFBF, kWriteBuffer);
 }
 
 int Channel::close() {

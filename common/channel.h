@@ -91,6 +91,7 @@ class Channel {
   ReadingState reading_;
   std::FILE* stream_ = nullptr;
   std::unique_ptr<char[]> buf_;
+  std::unique_ptr<char[]> streamBuf_;  // the stream's buffer; outlives it
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
   bool sourceDone_ = false;
