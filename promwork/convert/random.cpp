@@ -99,8 +99,6 @@ void drawRandomBytes(std::uint32_t& state, std::uint8_t* out, std::size_t n) {
 
 }  // namespace scalar
 
-namespace {}  // namespace
-
 void genRandomMcs(tf::Channel* input, tf::Channel& output, std::int32_t kbits) {
   tf::checkNull(input, "genRandomMcs");
   const std::int64_t byteCount = static_cast<std::int64_t>(kbits) * kBytesPerKbit;
