@@ -1,7 +1,6 @@
 #include "promwork/convert/hex_mcs.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
 #include "common/block_writer.h"
@@ -14,11 +13,6 @@
 #include "promwork/convert/ring_buffer.h"
 #include "promwork/mcs/bytestream.h"
 #include "promwork/mcs/writer.h"
-
-#if defined(__SSE2__) && !defined(PROMTOOLS_PORTABLE)
-#define PROMWORK_SSE2_HEX_TEXT 1
-#include <emmintrin.h>
-#endif
 
 namespace promwork {
 
@@ -59,64 +53,21 @@ bool decodeHexStep(const char* p, std::size_t size, std::uint8_t* out, std::size
   return true;
 }
 
-#ifdef PROMWORK_SSE2_HEX_TEXT
-// The bytes of 16 characters taken as eight pairs of digits, in the low
-// bytes of 16-bit lanes, and a mask of the lanes that hold a hexadecimal
-// digit.
-struct HexLanes {
-  __m128i bytes;
-  unsigned digits;
-};
-
-inline HexLanes hexLanes(const __m128i chars) {
-  const __m128i decimal = _mm_sub_epi8(chars, _mm_set1_epi8('0'));
-  const __m128i isDecimal = _mm_cmpeq_epi8(_mm_min_epu8(decimal, _mm_set1_epi8(9)), decimal);
-  const __m128i letter = _mm_sub_epi8(_mm_or_si128(chars, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
-  const __m128i isLetter = _mm_cmpeq_epi8(_mm_min_epu8(letter, _mm_set1_epi8(5)), letter);
-  // A digit's value: its low four bits, plus nine for a letter.
-  const __m128i values =
-      _mm_add_epi8(_mm_and_si128(chars, _mm_set1_epi8(0x0F)), _mm_and_si128(isLetter, _mm_set1_epi8(9)));
-  const __m128i bytes =
-      _mm_and_si128(_mm_or_si128(_mm_slli_epi16(values, 4), _mm_srli_epi16(values, 8)), _mm_set1_epi16(0xFF));
-  return {bytes, static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(isDecimal, isLetter)))};
-}
-
-inline unsigned blankLanes(const __m128i chars) {
-  const __m128i control = _mm_sub_epi8(chars, _mm_set1_epi8(9));  // tab to carriage return: 0 to 4
-  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
-      _mm_cmpeq_epi8(_mm_min_epu8(control, _mm_set1_epi8(4)), control), _mm_cmpeq_epi8(chars, _mm_set1_epi8(' ')))));
-}
-
-// Steps over the blanks at `i` and 32 characters after them: 16 bytes, or
-// the pairs up to a line end and the blanks after it. Leaves to
-// decodeHexStep whatever ends a window early or differently, so it stops
-// where the steps would.
-bool decodeHexWindow(const char* p, std::size_t size, std::uint8_t* out, std::size_t wanted, std::size_t& i,
-                     std::size_t& n) {
+// The pairs of digits at `i` (after the blanks before them) through the hex
+// kernel, at most `limit` at once: the length of the last run that a line
+// end stopped, so that the kernel seldom runs into one. The same steps as
+// decodeHexStep would take; false where it must take over.
+bool decodeHexRun(const char* p, std::size_t size, std::uint8_t* out, std::size_t wanted, std::size_t& i,
+                  std::size_t& n, std::size_t& limit) {
   while (n < wanted && i + 1 < size && tf::isBlank(p[i])) ++i;  // as decodeHexStep skips them
-  if (wanted - n < 16 || i + 32 >= size) return false;
-  const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-  const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 16));
-  const HexLanes first = hexLanes(low);
-  const HexLanes second = hexLanes(high);
-  const std::uint32_t digits = first.digits | second.digits << 16;
-  // All 16 bytes are stored; those past the pairs taken are rewritten later.
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n), _mm_packus_epi16(first.bytes, second.bytes));
-  if (digits == 0xFFFFFFFFu) {
-    n += 16;
-    i += 32;
-    return true;
-  }
-  const auto pairs = static_cast<unsigned>(std::countr_one(digits));
-  const std::uint32_t blanks = (blankLanes(low) | blankLanes(high) << 16) >> pairs;
-  if (pairs % 2 != 0 || (blanks & 1) == 0) return false;
-  const auto run = static_cast<unsigned>(std::countr_one(blanks));
-  if (pairs + run >= 32) return false;
-  n += pairs / 2;
-  i += pairs + run;
-  return true;
+  const std::size_t run = std::min({wanted - n, (size - i) / 2, limit});
+  if (run == 0) return false;
+  const std::size_t pairs = tf::decodeHexPairs(p + i, run, out + n);
+  n += pairs;
+  i += 2 * pairs;
+  if (pairs > 0 && pairs < run) limit = pairs;
+  return pairs > 0;
 }
-#endif
 
 // Decodes the whole bytes that stand in the channel's buffer, up to `wanted`,
 // and consumes exactly the characters they took (and blanks before them).
@@ -170,17 +121,11 @@ class HexLineWriter {
 HexTextRun decodeHexText(const char* text, std::size_t size, std::uint8_t* out, std::size_t wanted) {
   std::size_t i = 0;
   std::size_t n = 0;
-#ifdef PROMWORK_SSE2_HEX_TEXT
-  if (tf::vectorKernelsActive()) {
-    do {
-      while (decodeHexWindow(text, size, out, wanted, i, n)) {
-      }
-    } while (decodeHexStep(text, size, out, wanted, i, n));
-    return {i, n};
-  }
-#endif
-  while (decodeHexStep(text, size, out, wanted, i, n)) {
-  }
+  std::size_t limit = 256;
+  do {
+    while (decodeHexRun(text, size, out, wanted, i, n, limit)) {
+    }
+  } while (decodeHexStep(text, size, out, wanted, i, n));
   return {i, n};
 }
 
