@@ -10,6 +10,7 @@
 #include "common/format.h"
 #include "common/hex_text.h"
 #include "common/messages.h"
+#include "common/text.h"
 #include "common/text_kernels.h"
 
 namespace cfgpeek {
@@ -116,16 +117,6 @@ class CoeForm {
   char digits_[2 * kPiece];
 };
 
-// "00" to "99".
-constexpr auto kDecimalPairs = [] {
-  std::array<char, 200> pairs{};
-  for (int v = 0; v < 100; ++v) {
-    pairs[2 * v] = static_cast<char>('0' + v / 10);
-    pairs[2 * v + 1] = static_cast<char>('0' + v % 10);
-  }
-  return pairs;
-}();
-
 // The decimal text of a dump line's offset, right-aligned in 20 columns
 // with blanks before its first digit. Lines follow each other 16 bytes
 // apart, so the text is counted up rather than converted for every line:
@@ -143,7 +134,7 @@ class DecimalOffset {
       low_ -= 100;
       carry();
     }
-    std::memcpy(text_ + sizeof text_ - 2, kDecimalPairs.data() + 2 * low_, 2);
+    std::memcpy(text_ + sizeof text_ - 2, tf::kDecimalPairs.data() + 2 * low_, 2);
   }
 
   // Writes the text in ten columns or as many as it has digits.

@@ -9,6 +9,7 @@
 
 #include "common/channel.h"
 #include "common/hex_text.h"
+#include "common/text.h"
 
 namespace promwork {
 
@@ -23,11 +24,6 @@ inline char* putHex8(char* out, std::uint32_t value) {
 namespace detail {
 
 inline constexpr std::uint64_t kLanes = 0x0101010101010101u;  // times a byte: that byte in every lane
-
-// "00" to "42", the digits above the low eight of a 32-bit value.
-inline constexpr char kDigitPairs[] =
-    "000102030405060708091011121314151617181920212223242526272829303132333435363738394041"
-    "42";
 
 // The eight decimal digits of a value below 100000000, zeros in front, as
 // digit values 0 to 9 in the bytes of a word, the first digit in the low
@@ -68,10 +64,11 @@ inline char* putDecimal(char* out, std::uint32_t value) {
     storeChars(out, (digits + kLanes * '0') >> (8 * zeros));
     return out + 8 - zeros;
   }
-  // The one or two digits above the low eight (at most 42).
+  // The one or two digits above the low eight (at most 42), from the pair of
+  // `top`, its leading zero skipped.
   const std::uint32_t top = value / 100000000;
   const bool two = top >= 10;
-  std::memcpy(out, detail::kDigitPairs + 2 * top + !two, 2);
+  std::memcpy(out, tf::kDecimalPairs.data() + 2 * top + !two, 2);
   out += 1 + two;
   storeChars(out, eightDigits(value % 100000000) + kLanes * '0');
   return out + 8;
