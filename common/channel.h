@@ -81,7 +81,7 @@ class Channel {
   };
 
  private:
-  friend class CharReader;  // common/charinput.cpp, the one writer of reading_
+  friend class CharReader;  // common/charinput.{h,cpp}, the one writer of reading_
   friend void resetChannel(Channel& channel);
 
   int refill();

@@ -9,27 +9,12 @@
 
 namespace tf {
 
-// The one writer of a channel's reading state.
-class CharReader {
- public:
-  static Channel::ReadingState& state(Channel& channel) { return channel.reading_; }
-};
-
 namespace {
 
 constexpr std::size_t kNumberLimit = 199;
 constexpr std::size_t kWordLimit = 198;
 
 bool isWordChar(int c) { return c == '_' || std::isalnum(c); }
-
-// The short tokens of a scan compare faster in place than through memcmp.
-bool sameText(const std::string& a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  if (b.size() == 1) return a[0] == b[0];
-  for (std::size_t i = 0; i < b.size(); ++i)
-    if (a[i] != b[i]) return false;
-  return true;
-}
 
 }  // namespace
 
@@ -178,28 +163,10 @@ void endScan(Channel& channel, std::size_t consumed, int lastChar, std::int64_t 
   st.line = addLines(st.line, newLines);
 }
 
-namespace {
-
-// endScan's rare case, kept out of line so that the common one stays short.
-[[gnu::noinline]] void setScannedToken(Channel::ReadingState& st, TokenKind kind, std::string_view text) {
+[[gnu::noinline]] void CharReader::setScannedToken(Channel::ReadingState& st, TokenKind kind, std::string_view text) {
   st.text.assign(text);
   st.token.assign(text);
   if (kind == kWord) foldCase(st.token, st.token.size(), 0);
-}
-
-}  // namespace
-
-void endScan(Channel& channel, std::size_t consumed, int lastChar, std::int64_t newLines, TokenKind kind,
-             std::string_view text) {
-  Channel::ReadingState& st = CharReader::state(channel);
-  if (consumed > 0) {
-    channel.skip(consumed);
-    st.ch = static_cast<unsigned char>(lastChar);
-  }
-  if (newLines != 0) st.line = addLines(st.line, newLines);
-  st.tokenKind = kind;
-  if (kind != kWord && sameText(st.text, text) && sameText(st.token, text)) return;  // as after the last scan, often
-  setScannedToken(st, kind, text);
 }
 
 void xStrCopy(std::string& destination, const char* source) {

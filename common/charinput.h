@@ -95,10 +95,40 @@ void endScan(Channel& channel, std::size_t consumed, int lastChar, std::int64_t 
 /// changes.
 void endScan(Channel& channel, std::size_t consumed);
 
+/// The one writer of a channel's reading state: the readers declared in
+/// this header and defined in charinput.cpp, and the inline ones below.
+class CharReader {
+ public:
+  static Channel::ReadingState& state(Channel& channel) { return channel.reading_; }
+
+  /// True when `a` is spelt `b`; the short tokens of a scan compare faster
+  /// in place than through memcmp.
+  static bool sameText(const std::string& a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < b.size(); ++i)
+      if (a[i] != b[i]) return false;
+    return true;
+  }
+
+  /// endScan's rare case: a token that differs from the one before.
+  static void setScannedToken(Channel::ReadingState& st, TokenKind kind, std::string_view text);
+};
+
 /// The same as the four-argument form, and the scan read a whole token of kind `kind` spelt `text`,
-/// as xParseData delivers it (text as read, token lower-cased for words).
-void endScan(Channel& channel, std::size_t consumed, int lastChar, std::int64_t newLines, TokenKind kind,
-             std::string_view text);
+/// as xParseData delivers it (text as read, token lower-cased for words). Inline, since a record
+/// reader ends a scan per record, most often with the token of the scan before.
+inline void endScan(Channel& channel, std::size_t consumed, int lastChar, std::int64_t newLines, TokenKind kind,
+                    std::string_view text) {
+  Channel::ReadingState& st = CharReader::state(channel);
+  if (consumed > 0) {
+    channel.skip(consumed);
+    st.ch = static_cast<unsigned char>(lastChar);
+  }
+  if (newLines != 0) st.line = addLines(st.line, newLines);
+  st.tokenKind = kind;
+  if (kind != kWord && CharReader::sameText(st.text, text) && CharReader::sameText(st.token, text)) return;
+  CharReader::setScannedToken(st, kind, text);
+}
 
 /// Copies `source` into `destination` when present.
 void xStrCopy(std::string& destination, const char* source);

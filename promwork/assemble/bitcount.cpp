@@ -1,5 +1,6 @@
 #include "promwork/assemble/bitcount.h"
 
+#include <cstring>
 #include <limits>
 
 #include "common/format.h"
@@ -41,13 +42,25 @@ McsBitCount countMcsBits(tf::Channel& input, bool asBitstream, std::int64_t byte
   McsBitCount count;
   CfgBitTally tally;
   std::int64_t ones = 0;
+  // The records' bytes are gathered into a block and counted a block at a
+  // time: a record's 16 bytes are too few for the counting kernels.
+  std::uint8_t block[4096];
+  std::size_t held = 0;
+  const auto countBlock = [&] {
+    if (asBitstream) tally = tallyCfgRun(tally, block, held);
+    else ones += static_cast<std::int64_t>(tf::popcountBytes(block, held));
+    held = 0;
+  };
   const std::uint8_t* bytes = nullptr;
   while (std::int32_t n = getMcsBytes(input, bytes)) {
     count.total += n;
     if (count.total > byteLimit) tooManyBytes(input, byteLimit);
-    if (asBitstream) tally = tallyCfgRun(tally, bytes, static_cast<std::size_t>(n));
-    else ones += static_cast<std::int64_t>(tf::popcountBytes(bytes, static_cast<std::size_t>(n)));
+    const auto size = static_cast<std::size_t>(n);  // at most 255
+    if (held + size > sizeof block) countBlock();
+    std::memcpy(block + held, bytes, size);
+    held += size;
   }
+  countBlock();
   if (!asBitstream) {
     tally.ones = ones;
     tally.zeros = count.total * 8 - ones;

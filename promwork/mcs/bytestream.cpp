@@ -12,9 +12,10 @@ namespace promwork {
 namespace {
 
 // The byte stream: its position, the address state of its file, and the
-// record the next one is read into (only its data array moves).
+// record read last. The position's bytes are that record's data: the next
+// record is read only once the position has handed them all out.
 struct ByteStream {
-  McsRecord position;
+  McsRecord position;  ///< count, cursor, address, absAddress and more; no data
   McsAddressState addresses;
   McsRecord next;
 };
@@ -39,13 +40,10 @@ ByteStream& theStream() {
 bool nextDataRecord(tf::Channel& channel, ByteStream& stream) {
   McsRecord& record = stream.next;
   McsRecord& position = stream.position;
-  position.count = 0;
-  position.cursor = 0;
-  for (;;) {
-    if (readMcsRecord(channel, record) == 0) break;
+  while (readMcsRecord(channel, record) != 0) {
     if (record.type == kDataRecord && record.count > 0) {
       position.count = record.count;
-      position.data.swap(record.data);
+      position.cursor = 0;
       position.address = record.address;
       position.absAddress =
           static_cast<std::int32_t>(stream.addresses.absolute(static_cast<std::uint16_t>(record.address)) - 1u);
@@ -57,7 +55,9 @@ bool nextDataRecord(tf::Channel& channel, ByteStream& stream) {
     }
     stream.addresses.apply(record);
   }
-  releaseRecordData(position);
+  position.count = 0;
+  position.cursor = 0;
+  releaseRecordData(record);
   return false;
 }
 
@@ -107,7 +107,7 @@ std::int32_t getMcsByte(tf::Channel& channel, std::uint8_t& byte) {
   McsRecord& position = stream.position;
   if (position.more == 0) return 0;
   if (position.cursor >= position.count && !nextDataRecord(channel, stream)) return 0;
-  byte = position.data[static_cast<std::size_t>(position.cursor++)];
+  byte = stream.next.data[static_cast<std::size_t>(position.cursor++)];
   position.absAddress = static_cast<std::int32_t>(static_cast<std::uint32_t>(position.absAddress) + 1u);
   return 1;
 }
@@ -118,7 +118,7 @@ std::int32_t getMcsBytes(tf::Channel& channel, const std::uint8_t*& bytes) {
   if (position.more == 0) return 0;
   if (position.cursor >= position.count && !nextDataRecord(channel, stream)) return 0;
   const std::int32_t n = position.count - position.cursor;
-  bytes = position.data.data() + position.cursor;
+  bytes = stream.next.data.data() + position.cursor;
   position.absAddress =
       static_cast<std::int32_t>(static_cast<std::uint32_t>(position.absAddress) + static_cast<std::uint32_t>(n));
   position.cursor = position.count;
