@@ -1,5 +1,6 @@
 #include "promwork/assemble/bitcount.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -52,10 +53,14 @@ McsBitCount countMcsBits(tf::Channel& input, bool asBitstream, std::int64_t byte
     held = 0;
   };
   const std::uint8_t* bytes = nullptr;
-  while (std::int32_t n = getMcsBytes(input, bytes)) {
+  // Runs of records that fit the block and the limit.
+  const auto runLimit = [&] {
+    return static_cast<std::size_t>(std::clamp<std::int64_t>(byteLimit - count.total, 0, sizeof block));
+  };
+  while (std::int32_t n = getMcsBytes(input, bytes, runLimit())) {
     count.total += n;
     if (count.total > byteLimit) tooManyBytes(input, byteLimit);
-    const auto size = static_cast<std::size_t>(n);  // at most 255
+    const auto size = static_cast<std::size_t>(n);  // at most the block's size
     if (held + size > sizeof block) countBlock();
     std::memcpy(block + held, bytes, size);
     held += size;

@@ -18,6 +18,8 @@ struct ByteStream {
   McsRecord position;  ///< count, cursor, address, absAddress and more; no data
   McsAddressState addresses;
   McsRecord next;
+  const std::uint8_t* bytes = nullptr;  ///< the position's bytes: next's data, or `run`
+  std::uint8_t run[4096];               ///< the data of records read as one run
 };
 
 // Constant-initialised, so that no call tests a guard.
@@ -42,6 +44,7 @@ bool nextDataRecord(tf::Channel& channel, ByteStream& stream) {
   McsRecord& position = stream.position;
   while (readMcsRecord(channel, record) != 0) {
     if (record.type == kDataRecord && record.count > 0) {
+      stream.bytes = record.data.data();
       position.count = record.count;
       position.cursor = 0;
       position.address = record.address;
@@ -73,6 +76,7 @@ std::int32_t countMcsBytes(tf::Channel& channel) {
   std::int64_t expected = 0;
   McsAddressState addresses;
   std::int64_t total = 0;
+  std::uint8_t scratch[4096];  // the bytes of a run, which are not kept
   while (readMcsRecord(channel, record) == 1) {
     if (record.type > kStartLinearRecord)
       tf::reportError(tf::strFormat("Invalid record type [%d]", record.type), &channel, 1);
@@ -95,6 +99,17 @@ std::int32_t countMcsBytes(tf::Channel& channel) {
         tf::reportError(tf::strFormat("(promwork) [%s] holds more than %ld bytes", channel.path.c_str(),
                                       static_cast<long>(INT32_MAX)),
                         &channel, 1);
+      // The records that continue it, as far as they keep the total and
+      // the addresses within 32-bit numbers: the one that does not is read
+      // and reported alone.
+      for (;;) {
+        const std::int64_t room = std::min<std::int64_t>(
+            {static_cast<std::int64_t>(sizeof scratch), INT32_MAX - total, std::int64_t{INT32_MAX} + 1 - expected});
+        const std::size_t run = room > 0 ? readDataRun(channel, record, scratch, static_cast<std::size_t>(room)) : 0;
+        if (run == 0) break;
+        total += static_cast<std::int64_t>(run);
+        expected += static_cast<std::int64_t>(run);
+      }
     } else {
       addresses.apply(record);
     }
@@ -107,18 +122,31 @@ std::int32_t getMcsByte(tf::Channel& channel, std::uint8_t& byte) {
   McsRecord& position = stream.position;
   if (position.more == 0) return 0;
   if (position.cursor >= position.count && !nextDataRecord(channel, stream)) return 0;
-  byte = stream.next.data[static_cast<std::size_t>(position.cursor++)];
+  byte = stream.bytes[static_cast<std::size_t>(position.cursor++)];
   position.absAddress = static_cast<std::int32_t>(static_cast<std::uint32_t>(position.absAddress) + 1u);
   return 1;
 }
 
-std::int32_t getMcsBytes(tf::Channel& channel, const std::uint8_t*& bytes) {
+std::int32_t getMcsBytes(tf::Channel& channel, const std::uint8_t*& bytes, std::size_t runLimit) {
   ByteStream& stream = theStream();
   McsRecord& position = stream.position;
   if (position.more == 0) return 0;
-  if (position.cursor >= position.count && !nextDataRecord(channel, stream)) return 0;
+  if (position.cursor >= position.count) {
+    // The records that continue the last one, as one run, or the next record.
+    const std::size_t run = runLimit > 0 && position.count > 0
+                                ? readDataRun(channel, stream.next, stream.run, std::min(runLimit, sizeof stream.run))
+                                : 0;
+    if (run > 0) {
+      position.address += position.count;
+      position.count = static_cast<std::int32_t>(run);
+      position.cursor = 0;
+      stream.bytes = stream.run;
+    } else if (!nextDataRecord(channel, stream)) {
+      return 0;
+    }
+  }
   const std::int32_t n = position.count - position.cursor;
-  bytes = stream.next.data.data() + position.cursor;
+  bytes = stream.bytes + position.cursor;
   position.absAddress =
       static_cast<std::int32_t>(static_cast<std::uint32_t>(position.absAddress) + static_cast<std::uint32_t>(n));
   position.cursor = position.count;

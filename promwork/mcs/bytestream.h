@@ -31,12 +31,16 @@ std::int32_t getMcsByte(tf::Channel& channel, std::uint8_t& byte);
 /// Like getMcsByte, but hands out every byte left in the current data
 /// record at once: returns their number (0 where getMcsByte would) and
 /// points `bytes` at them, valid until the next call. absAddress is then the
-/// address of the last of them.
-std::int32_t getMcsBytes(tf::Channel& channel, const std::uint8_t*& bytes);
+/// address of the last of them. With a `runLimit`, the bytes of the data
+/// records that continue the last one handed out (readDataRun) may come as
+/// one run instead, at most `runLimit` of them: a caller with a limit of its
+/// own passes what is left of it, so that the record that passes the limit
+/// still comes alone and a report about it names its line.
+std::int32_t getMcsBytes(tf::Channel& channel, const std::uint8_t*& bytes, std::size_t runLimit = 0);
 
 /// The stream's position (absAddress is the address of the last byte, and
-/// address the offset of the current data record), or nullptr before the
-/// first getMcsByte.
+/// address the offset of the current data record, or of a run's first
+/// byte), or nullptr before the first getMcsByte.
 const McsRecord* mcsByteStream();
 
 /// The address state the current data record of the stream was read in.

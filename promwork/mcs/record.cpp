@@ -49,6 +49,26 @@ void settleChecksum(tf::Channel& channel, McsRecord& record, const RecordCheck& 
 // record and the characters the decoder may read past it.
 constexpr std::size_t kRecordWindow = 2 + kMaxRecordLine + 16;
 
+// Room for a record's bytes and the bytes the decoder may write past them.
+constexpr std::size_t kRecordBytes = 5 + 255 + 8;
+
+// Decodes the record that stands plain at `p` (':' first, `readable`
+// characters there): its bytes into `bytes` (kRecordBytes) and the sum of
+// those before the checksum byte into `sum`. Returns the record's length in
+// characters, or 0 when it does not stand there whole and plain.
+std::size_t decodePlainRecord(const char* p, std::size_t readable, std::uint8_t* bytes, std::uint64_t& sum) {
+  if (readable < 11) return 0;
+  const int hi = hexValue(static_cast<unsigned char>(p[1]));
+  const int lo = hexValue(static_cast<unsigned char>(p[2]));
+  if ((hi | lo) < 0) return 0;
+  const std::size_t count = static_cast<std::size_t>(hi << 4 | lo);
+  const std::size_t length = 11 + 2 * count;
+  if (readable < length) return 0;
+  if (tf::decodeHexPairsSum(p + 1, count + 5, readable - 1, bytes, sum) != count + 5) return 0;
+  sum -= bytes[count + 4];
+  return length;
+}
+
 // Reads a whole record straight from the channel's buffer when it stands
 // there in its plain form (':' and digits with no blanks inside), leaving
 // the channel as the general reader would. Returns false without consuming
@@ -76,18 +96,12 @@ bool readPlainRecord(tf::Channel& channel, McsRecord& record) {
   // The blanks are consumed with the record, or by the general reader.
   if (scan.bytes[i] != ':') return false;
   if (scan.size < i + kRecordWindow) scan = tf::beginScan(channel, i + kRecordWindow);
-  if (scan.size < i + 11) return false;
   const char* p = scan.bytes + i;
-  int hi = hexValue(static_cast<unsigned char>(p[1]));
-  int lo = hexValue(static_cast<unsigned char>(p[2]));
-  if ((hi | lo) < 0) return false;
-  const std::size_t count = static_cast<std::size_t>(hi << 4 | lo);
-  const std::size_t length = 11 + 2 * count;
-  if (scan.size < i + length) return false;
-  std::uint8_t bytes[5 + 255 + 8];
+  std::uint8_t bytes[kRecordBytes];
   std::uint64_t sum = 0;
-  if (tf::decodeHexPairsSum(p + 1, count + 5, scan.size - i - 1, bytes, sum) != count + 5) return false;
-  RecordCheck check = finishRecord({bytes, count + 5}, record, sum - bytes[count + 4]);
+  const std::size_t length = decodePlainRecord(p, scan.size - i, bytes, sum);
+  if (length == 0) return false;
+  RecordCheck check = finishRecord({bytes, bytes[0] + 5u}, record, sum);
   if (check.error == RecordError::kDataLength) return false;  // the general reader reports it
   tf::endScan(channel, i + length, p[length - 1], lines, tf::kPunct, ":");
   if (check.error != RecordError::kNone) settleChecksum(channel, record, check);
@@ -117,6 +131,54 @@ std::int32_t readHexField(tf::Channel& channel, int digits, std::int32_t& byteSu
 }
 
 void setPlainRecordReader(bool on) { plainRecordReader = on; }
+
+std::size_t readDataRun(tf::Channel& channel, McsRecord& record, std::uint8_t* out, std::size_t room) {
+  if (!plainRecordReader || channel.pushedBack() || record.type != kDataRecord || record.count <= 0) return 0;
+  std::uint8_t bytes[2][kRecordBytes];
+  int last = -1;  // the buffer of the last record taken
+  std::uint64_t lastSum = 0;
+  std::size_t next = static_cast<std::size_t>(record.address) + static_cast<std::size_t>(record.count);
+  std::size_t taken = 0;
+  bool more = true;
+  while (more) {
+    // One window at a time; the records taken from it are consumed at its end.
+    const tf::ScanWindow scan = tf::beginScan(channel, kRecordWindow);
+    std::size_t consumed = 0;
+    std::int64_t lines = 0;
+    for (;;) {
+      if (consumed > 0 && scan.size - consumed < kRecordWindow) break;  // a new window
+      // The line end of the record before, then the record.
+      std::size_t i = consumed;
+      if (i < scan.size && scan.bytes[i] == '\r') ++i;
+      if (i >= scan.size || scan.bytes[i] != '\n') {
+        more = false;
+        break;
+      }
+      ++i;
+      const char* p = scan.bytes + i;
+      std::uint8_t* b = bytes[(last + 1) & 1];
+      std::uint64_t sum = 0;
+      const std::size_t length = i < scan.size && *p == ':' ? decodePlainRecord(p, scan.size - i, b, sum) : 0;
+      const std::size_t count = length > 0 ? b[0] : 0;
+      if (count == 0 || b[3] != kDataRecord || static_cast<std::size_t>(b[1] << 8 | b[2]) != next ||
+          next + count > 0x10000 || checksumOfSum(sum) != b[count + 4] || count > room - taken) {
+        more = false;
+        break;
+      }
+      std::memcpy(out + taken, b + 4, count);
+      taken += count;
+      next += count;
+      last = (last + 1) & 1;
+      lastSum = sum;
+      consumed = i + length;
+      ++lines;
+    }
+    if (consumed == 0) break;
+    tf::endScan(channel, consumed, scan.bytes[consumed - 1], lines, tf::kPunct, ":");
+  }
+  if (last >= 0) finishRecord({bytes[last], bytes[last][0] + 5u}, record, lastSum);
+  return taken;
+}
 
 std::int32_t readMcsRecord(tf::Channel& channel, McsRecord& record, OtherText other) {
   if (plainRecordReader && readPlainRecord(channel, record)) return 1;

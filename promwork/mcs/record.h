@@ -125,6 +125,16 @@ inline constexpr std::int32_t kOtherText = 2;
 /// as `other` says.
 std::int32_t readMcsRecord(tf::Channel& channel, McsRecord& record, OtherText other = OtherText::IsAnError);
 
+/// Reads the data records that continue `record`, the data record read
+/// last, as long as each stands plain in the channel's buffer after a line
+/// end of its own (LF or CR LF), has data, a right checksum and starts where
+/// the one before ends, within the same 64 KiB. Their data bytes go to
+/// `out`, whole records and at most `room` bytes; the channel and `record`
+/// are then as readMcsRecord leaves them after the last one. Returns the
+/// number of bytes; 0 when the next record is not such a one, which
+/// readMcsRecord then reads and reports as it would.
+std::size_t readDataRun(tf::Channel& channel, McsRecord& record, std::uint8_t* out, std::size_t room);
+
 /// Off: every record is read by the general reader, so that tests can
 /// compare it with the fast path. On by default.
 void setPlainRecordReader(bool on);

@@ -9,6 +9,7 @@
 #include "e2e.h"
 #include "inprocess.h"
 #include "mcs_text.h"
+#include "promwork/assemble/bitcount.h"
 #include "promwork/mcs/bytestream.h"
 #include "promwork/mcs/record.h"
 #include "promwork/mcs/writer.h"
@@ -382,6 +383,106 @@ TEST(GetMcsBytes, HandsOutTheRestOfARecordWithItsAddress) {
   EXPECT_EQ(promwork::mcsByteStream()->absAddress, 0x41);
   EXPECT_EQ(promwork::getMcsBytes(*input, bytes), 0);  // the end-of-file record
   EXPECT_EQ(promwork::getMcsBytes(*input, bytes), 0);
+}
+
+// MCS text of data records that mostly follow on from each other, with
+// the breaks a run of them must stop at: other record types, gaps, records
+// that go back, cross 64 KiB or have a wrong checksum, line ends other than
+// LF and CR LF, blanks and comments, lower case, records across the
+// channel's buffer.
+std::string followingRecords(unsigned seed) {
+  std::mt19937 random(seed);
+  auto pick = [&](unsigned n) { return static_cast<unsigned>(random() % n); };
+  const char* oddSeparators[] = {" \n", "\n\n", "\r\r\n", "  -- note\n", "\t", ""};
+  std::string text;
+  unsigned offset = 0;
+  while (text.size() < 200000) {
+    int type = pick(40) == 0 ? static_cast<int>(pick(6)) : 0;
+    unsigned count = type == 2 || type == 4 ? 2 : pick(8) == 0 ? pick(256) : pick(5) == 0 ? pick(33) : 16;
+    if (pick(30) == 0) offset = pick(0x10000);
+    if (pick(50) == 0) offset -= std::min(offset, pick(64));
+    std::vector<std::uint8_t> data(count);
+    for (std::uint8_t& byte : data) byte = static_cast<std::uint8_t>(random());
+    char line[promwork::kMaxRecordLine];
+    int checksum = pick(60) == 0 ? static_cast<int>(pick(256)) : -1;
+    std::string record(line, promwork::formatRecordLine(line, static_cast<std::uint8_t>(count),
+                                                        static_cast<std::uint16_t>(type == 0 ? offset : 0),
+                                                        static_cast<std::uint8_t>(type), data.data(), checksum) -
+                                 1);
+    if (pick(40) == 0)
+      for (char& c : record) c = static_cast<char>(c >= 'A' && c <= 'F' ? c - 'A' + 'a' : c);
+    if (type == 0) offset = (offset + count) & 0xFFFF;
+    text += record;
+    text += pick(30) == 0 ? oddSeparators[pick(6)] : pick(3) == 0 ? "\r\n" : "\n";
+  }
+  return text;
+}
+
+// The byte stream and the byte count of `text` with runs of records (the
+// fast path on) or without, the limit of the runs as given; with the exit
+// status and the console.
+std::string readInRuns(const std::string& text, bool plain, std::size_t runLimit, int checksumTest) {
+  Reader reader(text);
+  promwork::runSettings().checksumTest = checksumTest;
+  promwork::setPlainRecordReader(plain);
+  std::string steps;
+  int status = reader.session.stopStatus([&] { record_paths::readStream(*reader.channel, runLimit, steps); });
+  promwork::releaseMcsByteStream();
+  tf::reopenChannel(*reader.channel, "r");
+  status = status * 10 + reader.session.stopStatus([&] {
+    steps += "count " + std::to_string(promwork::countMcsBytes(*reader.channel)) + "\n";
+  });
+  promwork::setPlainRecordReader(true);
+  std::string console = record_paths::withoutDates(reader.session.console());
+  const std::string& path = reader.channel->path;
+  for (std::size_t at; (at = console.find(path)) != std::string::npos;) console.replace(at, path.size(), "in.mcs");
+  return steps + "status " + std::to_string(status) + "\n" + console;
+}
+
+TEST(ReadDataRun, RunsReadLikeRecordByRecord) {
+  std::vector<std::string> inputs = {
+      "",
+      mcs_text::lines({dataRecord(16, 0), dataRecord(16, 0x10), dataRecord(16, 0x20), ":00000001FF"}),
+      mcs_text::lines({dataRecord(16, 0xFFE0), dataRecord(16, 0xFFF0), dataRecord(16, 0), dataRecord(8, 0x10)}),
+      mcs_text::lines({dataRecord(16, 0), dataRecord(16, 0x10)}) + "\n\n" + dataRecord(16, 0x20),
+      dataRecord(4, 0) + "\n" + dataRecord(4, 4),  // no line end at the end
+      dataRecord(4, 0) + "\n" + dataRecord(4, 4).substr(0, 9),
+  };
+  for (unsigned seed = 1; seed <= 4; ++seed) inputs.push_back(followingRecords(seed));
+  for (const std::string& text : inputs)
+    for (std::size_t runLimit : {std::size_t{0}, std::size_t{1}, std::size_t{40}, std::size_t{100000}})
+      for (int checksumTest : {1, 0}) {
+        std::string records = readInRuns(text, false, runLimit, checksumTest);
+        std::string runs = readInRuns(text, true, runLimit, checksumTest);
+        std::size_t at = static_cast<std::size_t>(
+            std::mismatch(runs.begin(), runs.end(), records.begin(), records.end()).first - runs.begin());
+        std::size_t from = at < 200 ? 0 : at - 200;
+        EXPECT_TRUE(runs == records) << text.substr(0, 80) << "\nlimit " << runLimit << "\n--- in runs:\n"
+                                     << runs.substr(from, 400) << "\n--- record by record:\n"
+                                     << records.substr(from, 400);
+      }
+}
+
+TEST(ReadDataRun, ALimitReachedInARunIsReportedAtItsRecord) {
+  // The bit count stops at its byte limit in the record that passes it,
+  // which a run must leave to be read alone.
+  std::vector<std::string> lines;
+  for (int i = 0; i < 100; ++i) lines.push_back(dataRecord(16, 16 * i));
+  const std::string text = mcs_text::lines(lines);
+  std::string reports[2];
+  for (bool plain : {false, true}) {
+    Reader reader(text);
+    promwork::setPlainRecordReader(plain);
+    EXPECT_EQ(reader.session.stopStatus([&] { promwork::countMcsBits(*reader.channel, true, 1000); }), 1);
+    promwork::setPlainRecordReader(true);
+    promwork::releaseMcsByteStream();
+    reports[plain] = reader.console();
+    const std::string& path = reader.channel->path;
+    for (std::size_t at; (at = reports[plain].find(path)) != std::string::npos;)
+      reports[plain].replace(at, path.size(), "in.mcs");
+  }
+  EXPECT_NE(reports[1].find("[in.mcs: line 63]"), std::string::npos) << reports[1];
+  EXPECT_EQ(reports[1], reports[0]);
 }
 
 }  // namespace

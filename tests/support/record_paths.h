@@ -8,6 +8,7 @@
 #include <string>
 
 #include "common/channel.h"
+#include "promwork/mcs/bytestream.h"
 #include "promwork/mcs/record.h"
 
 namespace record_paths {
@@ -37,6 +38,31 @@ inline void readRecords(tf::Channel& channel, std::string& steps) {
     steps += describeStep(result, record, channel);
     if (result == 0) return;
   }
+}
+
+/// Reads the byte stream to its end, `runLimit` as getMcsBytes takes it,
+/// appending its bytes in hex, each after the address where its hand-out
+/// begins and the hand-out's first byte when the bytes do not follow on, and
+/// the channel's state at the end: the same for any way of handing them out.
+inline void readStream(tf::Channel& channel, std::size_t runLimit, std::string& steps) {
+  const std::uint8_t* bytes = nullptr;
+  std::uint32_t expected = 0;
+  while (std::int32_t n = promwork::getMcsBytes(channel, bytes, runLimit)) {
+    const promwork::McsRecord& position = *promwork::mcsByteStream();
+    const std::uint32_t first = static_cast<std::uint32_t>(position.absAddress) - static_cast<std::uint32_t>(n) + 1u;
+    // The stream's address is the offset of the hand-out's first byte.
+    if (promwork::mcsStreamAddresses().absolute(static_cast<std::uint16_t>(position.address)) != first)
+      steps += " [offset " + std::to_string(position.address) + " is not the first byte's]";
+    if (first != expected || steps.empty()) steps += "\n@" + std::to_string(first);
+    expected = first + static_cast<std::uint32_t>(n);
+    char hex[3];
+    for (std::int32_t i = 0; i < n; ++i) {
+      std::snprintf(hex, sizeof hex, "%02X", bytes[i]);
+      steps += hex;
+    }
+  }
+  steps += "\n| line " + std::to_string(channel.line()) + " ch " + std::to_string(channel.ch()) + " kind " +
+           std::to_string(channel.tokenKind()) + " [" + channel.text() + "]\n";
 }
 
 /// The console text with the dates of "stopped at" lines left out.
