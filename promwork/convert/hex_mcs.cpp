@@ -179,8 +179,9 @@ void convMcs2Hex(tf::Channel* input, tf::Channel& output) {
     std::uint8_t byte = 0;
     std::uint8_t out[kQueueBytes];
     const std::uint8_t* bytes = nullptr;
-    // The rest of each record at once, in pieces the queue can take.
-    while (std::int32_t n = getMcsBytes(*input, bytes)) {
+    // The rest of each record, or a run of records, at once, in pieces the
+    // queue can take.
+    while (std::int32_t n = getMcsBytes(*input, bytes, kAnyRunLength)) {
       for (std::int32_t piece; n > 0; n -= piece, bytes += piece) {
         piece = std::min(n, static_cast<std::int32_t>(kQueueBytes));
         hex.put(out, static_cast<std::size_t>(queue.passBytes(bytes, piece, out)));

@@ -1,6 +1,7 @@
 // Walking an MCS file as a byte count or as a stream of addressed bytes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "common/channel.h"
@@ -37,6 +38,9 @@ std::int32_t getMcsByte(tf::Channel& channel, std::uint8_t& byte);
 /// own passes what is left of it, so that the record that passes the limit
 /// still comes alone and a report about it names its line.
 std::int32_t getMcsBytes(tf::Channel& channel, const std::uint8_t*& bytes, std::size_t runLimit = 0);
+
+/// getMcsBytes's run limit for a caller with no limit of its own.
+inline constexpr std::size_t kAnyRunLength = SIZE_MAX;
 
 /// The stream's position (absAddress is the address of the last byte, and
 /// address the offset of the current data record, or of a run's first

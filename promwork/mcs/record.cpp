@@ -134,49 +134,48 @@ void setPlainRecordReader(bool on) { plainRecordReader = on; }
 
 std::size_t readDataRun(tf::Channel& channel, McsRecord& record, std::uint8_t* out, std::size_t room) {
   if (!plainRecordReader || channel.pushedBack() || record.type != kDataRecord || record.count <= 0) return 0;
-  std::uint8_t bytes[2][kRecordBytes];
-  int last = -1;  // the buffer of the last record taken
+  std::uint8_t bytes[kRecordBytes];
+  std::uint8_t lastBytes[kRecordBytes];  // the last record taken, decoded again at the end of its window
   std::uint64_t lastSum = 0;
   std::size_t next = static_cast<std::size_t>(record.address) + static_cast<std::size_t>(record.count);
   std::size_t taken = 0;
-  bool more = true;
-  while (more) {
+  for (bool more = true; more;) {
     // One window at a time; the records taken from it are consumed at its end.
     const tf::ScanWindow scan = tf::beginScan(channel, kRecordWindow);
     std::size_t consumed = 0;
+    std::size_t lastStart = 0;
     std::int64_t lines = 0;
     for (;;) {
       if (consumed > 0 && scan.size - consumed < kRecordWindow) break;  // a new window
       // The line end of the record before, then the record.
       std::size_t i = consumed;
       if (i < scan.size && scan.bytes[i] == '\r') ++i;
-      if (i >= scan.size || scan.bytes[i] != '\n') {
+      if (i + 1 >= scan.size || scan.bytes[i] != '\n' || scan.bytes[i + 1] != ':') {
         more = false;
         break;
       }
       ++i;
-      const char* p = scan.bytes + i;
-      std::uint8_t* b = bytes[(last + 1) & 1];
       std::uint64_t sum = 0;
-      const std::size_t length = i < scan.size && *p == ':' ? decodePlainRecord(p, scan.size - i, b, sum) : 0;
-      const std::size_t count = length > 0 ? b[0] : 0;
-      if (count == 0 || b[3] != kDataRecord || static_cast<std::size_t>(b[1] << 8 | b[2]) != next ||
-          next + count > 0x10000 || checksumOfSum(sum) != b[count + 4] || count > room - taken) {
+      const std::size_t length = decodePlainRecord(scan.bytes + i, scan.size - i, bytes, sum);
+      const std::size_t count = length > 0 ? bytes[0] : 0;
+      if (count == 0 || bytes[3] != kDataRecord || static_cast<std::size_t>(bytes[1] << 8 | bytes[2]) != next ||
+          next + count > 0x10000 || checksumOfSum(sum) != bytes[count + 4] || count > room - taken) {
         more = false;
         break;
       }
-      std::memcpy(out + taken, b + 4, count);
+      if (count == 16) std::memcpy(out + taken, bytes + 4, 16);  // the usual record
+      else std::memcpy(out + taken, bytes + 4, count);
       taken += count;
       next += count;
-      last = (last + 1) & 1;
-      lastSum = sum;
+      lastStart = i;
       consumed = i + length;
       ++lines;
     }
     if (consumed == 0) break;
+    decodePlainRecord(scan.bytes + lastStart, scan.size - lastStart, lastBytes, lastSum);
     tf::endScan(channel, consumed, scan.bytes[consumed - 1], lines, tf::kPunct, ":");
   }
-  if (last >= 0) finishRecord({bytes[last], bytes[last][0] + 5u}, record, lastSum);
+  if (taken > 0) finishRecord({lastBytes, lastBytes[0] + 5u}, record, lastSum);
   return taken;
 }
 

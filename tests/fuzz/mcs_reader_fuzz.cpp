@@ -1,5 +1,6 @@
 // The MCS record reader: through the byte count and the byte stream, and
 // record by record with the fast path on and off, which must read alike.
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -16,9 +17,11 @@
 
 namespace {
 
-// The steps of reading the input record by record, the status and the
-// reports, with the fast path on or off.
-std::string readSteps(const std::uint8_t* data, std::size_t size, bool plain, std::string& keep) {
+// The steps of reading the input record by record (or through the byte
+// stream with a run limit), the status and the reports, with the fast path
+// on or off.
+std::string readSteps(const std::uint8_t* data, std::size_t size, bool plain, std::string& keep,
+                      std::size_t runLimit = SIZE_MAX) {
   std::FILE* reports = std::tmpfile();
   tf::RunContext& ctx = tf::runContext();
   std::FILE* console = ctx.console;
@@ -30,7 +33,13 @@ std::string readSteps(const std::uint8_t* data, std::size_t size, bool plain, st
     promwork::runSettings().checksumTest = size > 0 && (data[0] & 1) ? 0 : 1;
     promwork::setPlainRecordReader(plain);
     tf::ChannelPtr channel = fuzzing::channelOver(data, size, keep);
-    record_paths::readRecords(*channel, steps);
+    if (runLimit == SIZE_MAX) {
+      record_paths::readRecords(*channel, steps);
+    } else {
+      promwork::releaseMcsByteStream();
+      record_paths::readStream(*channel, runLimit, steps);
+      promwork::releaseMcsByteStream();
+    }
     return 0;
   });
   promwork::setPlainRecordReader(true);
@@ -82,6 +91,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string plain = readSteps(data, size, true, keep);
   if (plain != general) {
     std::fprintf(stderr, "fast path:\n%s\ngeneral reader:\n%s\n", plain.c_str(), general.c_str());
+    std::abort();
+  }
+  // The byte stream in runs of records against record by record, with a
+  // run limit taken from the input.
+  const std::size_t runLimit = size > 1 ? data[1] * 16u : 0;
+  std::string records = readSteps(data, size, false, keep, runLimit);
+  std::string runs = readSteps(data, size, true, keep, runLimit);
+  if (runs != records) {
+    std::fprintf(stderr, "in runs:\n%s\nrecord by record:\n%s\n", runs.c_str(), records.c_str());
     std::abort();
   }
   return 0;
