@@ -414,10 +414,25 @@ struct Pairs {
 
 [[gnu::target("ssse3")]] std::size_t decodeHexPairsSum(const char* text, std::size_t pairs, std::size_t readable,
                                                        std::uint8_t* out, std::uint64_t& sum) {
+  const __m128i zero = _mm_setzero_si128();
+  if (pairs > 16 && pairs <= 24 && readable >= 48) {
+    // The pairs of a record of 12 to 19 data bytes, most records, in three
+    // steps without a loop.
+    const Pairs first = decodePairs(simd::load(text), zero);
+    const Pairs second = decodePairs(simd::load(text + 16), zero);
+    const Pairs third = decodePairs(simd::load(text + 32), simd::load(simd::kHighBytes + 16 - 2 * (pairs - 16)));
+    const __m128i low = _mm_packus_epi16(first.bytes, second.bytes);
+    const __m128i high = _mm_packus_epi16(third.bytes, zero);
+    simd::store(out, low);
+    _mm_storel_epi64(static_cast<__m128i*>(static_cast<void*>(out + 16)), high);
+    if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(first.bad, second.bad), third.bad)) != 0)
+      return scalar::decodeHexPairsSum(text, pairs, readable, out, sum);
+    sum = simd::sumLanes(_mm_add_epi64(_mm_sad_epu8(low, zero), _mm_sad_epu8(high, zero)));
+    return pairs;
+  }
   const std::size_t tail = pairs % 8;
   if (tail != 0 && readable < 2 * (pairs - tail) + 16)
     return scalar::decodeHexPairsSum(text, pairs, readable, out, sum);
-  const __m128i zero = _mm_setzero_si128();
   __m128i total = zero;
   __m128i bad = zero;
   std::size_t done = 0;

@@ -47,6 +47,11 @@ class AsciiDump {
     return active_;
   }
 
+  // The most bytes take() is to get at once as a run of records: a dump
+  // with no range stops when its index would pass the largest number, in
+  // the record that passes it.
+  std::size_t runLimit() const { return readStart_ == -1 ? static_cast<std::size_t>(kMaxIndex - j_) : kAnyRunLength; }
+
   // Takes the next `n` bytes of the input; false once the range is done and
   // no further byte is to be read.
   bool take(const std::uint8_t* bytes, std::size_t n, tf::Channel& input) {
@@ -273,7 +278,7 @@ void convHex2Ascii(tf::Channel* input, tf::Channel& output, const ReadRange& set
 void convMcs2Ascii(tf::Channel* input, tf::Channel& output, const ReadRange& settings) {
   runDump("convMcs2Ascii", "MCS", input, output, settings, [](tf::Channel& in, AsciiDump& dump) {
     const std::uint8_t* data = nullptr;
-    while (std::int32_t count = getMcsBytes(in, data))
+    while (std::int32_t count = getMcsBytes(in, data, dump.runLimit()))
       if (!dump.take(data, static_cast<std::size_t>(count), in)) break;
   });
 }
