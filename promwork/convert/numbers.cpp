@@ -13,6 +13,7 @@
 #include "common/format.h"
 #include "common/messages.h"
 #include "common/text.h"
+#include "common/text_kernels.h"
 #include "promwork/convert/blocks_to_mcs.h"
 #include "promwork/convert/text_out.h"
 #include "promwork/mcs/bytestream.h"
@@ -497,19 +498,57 @@ std::uint32_t decimalWord(tf::Channel& input) {
 // The longest line of a word: a minus, ten digits and the line end.
 constexpr std::size_t kWordLineMax = 12;
 
-// One line of a word; kFormat as numberFormat of convMcs2Long.
+// The value a word's line shows in decimal: the word itself, or with
+// kFormat 2 its magnitude as a signed word (the line puts a minus in front).
 template <int kFormat>
-char* putWordLine(char* out, std::uint32_t word) {
+std::uint32_t shownValue(std::uint32_t word) {
+  if constexpr (kFormat == 2) {
+    const std::uint32_t negative = 0u - (word >> 31);  // all ones when negative
+    return (word ^ negative) - negative;
+  } else {
+    return word;
+  }
+}
+
+// One line of a word; kFormat as numberFormat of convMcs2Long. A decimal
+// line takes the lowDigitChars of its shownValue when the caller has them.
+template <int kFormat>
+char* putWordLine(char* out, std::uint32_t word, std::uint64_t lowChars) {
   if constexpr (kFormat == 0) {
     out = putHex8(out, word);
-  } else if constexpr (kFormat == 2) {
-    *out = '-';
-    const bool negative = (word & 0x80000000u) != 0;
-    out = putDecimal(out + negative, negative ? 0u - word : word);
   } else {
-    out = putDecimal(out, word);
+    if constexpr (kFormat == 2) {
+      *out = '-';
+      out += word >> 31;
+    }
+    out = putDecimal(out, shownValue<kFormat>(word), lowChars);
   }
   *out++ = '\n';
+  return out;
+}
+
+template <int kFormat>
+char* putWordLine(char* out, std::uint32_t word) {
+  return putWordLine<kFormat>(out, word, kFormat == 0 ? 0 : lowDigitChars(shownValue<kFormat>(word)));
+}
+
+// The lines of words[0, n); with `fourAtOnce` the decimal digits of each
+// four of them are worked out together.
+template <int kFormat>
+char* putWordLines(char* out, const std::uint32_t* words, std::size_t n, bool fourAtOnce) {
+  std::size_t k = 0;
+  if constexpr (kFormat != 0) {
+    if (fourAtOnce) {
+      for (; k + 4 <= n; k += 4) {
+        std::uint32_t values[4];
+        for (std::size_t j = 0; j < 4; ++j) values[j] = shownValue<kFormat>(words[k + j]);
+        alignas(16) std::uint64_t chars[4];
+        lowDigitChars4(values, chars);
+        for (std::size_t j = 0; j < 4; ++j) out = putWordLine<kFormat>(out, words[k + j], chars[j]);
+      }
+    }
+  }
+  for (; k < n; ++k) out = putWordLine<kFormat>(out, words[k]);
   return out;
 }
 
@@ -607,19 +646,32 @@ void convMcs2Long(tf::Channel* input, tf::Channel& output, int numberFormat) {
                tf::kBlankAround, tf::To::Both);
   std::int32_t bytes = 0;
   std::int32_t words = 0;
+  const bool fourAtOnce = tf::vectorKernelsActive();
   const auto convert = [&]<int kFormat>() {
     tf::BlockWriter text(output);
     std::uint32_t word = 0;
     int held = 0;  // bytes of `word` so far; a full word waits for the next byte
     const std::uint8_t* data = nullptr;
+    // The words whose lines a run of bytes completes: at most one per four
+    // of its bytes (a record's, 255 at most) and the one held before.
+    std::uint32_t lineWords[256 / 4 + 1];
     while (std::int32_t count = getMcsBytes(*input, data)) {
       addByteCount(bytes, count, *input);
+      std::size_t lines = 0;
       // At most one line per four bytes and one for the word held before.
       char* out = text.reserve((static_cast<std::size_t>(count) / 4 + 1) * kWordLineMax);
+      // A word's line: hex lines at once, decimal ones gathered in lineWords.
+      const auto put = [&](std::uint32_t w) {
+        if constexpr (kFormat == 0) {
+          out = putWordLine<kFormat>(out, w);
+          ++lines;
+        } else {
+          lineWords[lines++] = w;
+        }
+      };
       std::int32_t i = 0;
       const auto take = [&] {  // the word so far goes out, and a new one begins
-        out = putWordLine<kFormat>(out, word);
-        ++words;
+        put(word);
         word = 0;
         held = 0;
       };
@@ -639,9 +691,7 @@ void convMcs2Long(tf::Channel* input, tf::Channel& output, int numberFormat) {
           }
           return w;
         };
-        const std::int32_t whole = (count - i - 1) / 4;
-        words += whole;
-        for (const std::int32_t end = i + 4 * whole; i < end; i += 4) out = putWordLine<kFormat>(out, wordAt(i));
+        for (const std::int32_t end = i + 4 * ((count - i - 1) / 4); i < end; i += 4) put(wordAt(i));
         if (count - i == 4) {
           word = wordAt(i);
           held = 4;
@@ -649,6 +699,10 @@ void convMcs2Long(tf::Channel* input, tf::Channel& output, int numberFormat) {
           for (; i < count; ++i, ++held) word |= static_cast<std::uint32_t>(data[i]) << (8 * held);
         }
       }
+      // The lines go into the block before the next run is read, so that a
+      // stop there leaves them in the output.
+      words += static_cast<std::int32_t>(lines);
+      if constexpr (kFormat != 0) out = putWordLines<kFormat>(out, lineWords, lines, fourAtOnce);
       text.commit(out);
     }
     if (held > 0) {

@@ -1,13 +1,20 @@
 #include "promwork/convert/rewrite.h"
 
 #include <array>
+#include <cstring>
 
 #include "common/block_writer.h"
 #include "common/format.h"
 #include "common/messages.h"
+#include "common/text_kernels.h"
 #include "promwork/mcs/bytestream.h"
 #include "promwork/mcs/record.h"
 #include "promwork/mcs/writer.h"
+
+#if defined(__SSE2__) && !defined(PROMTOOLS_PORTABLE)
+#define PROMWORK_SSE2_REWRITE 1
+#include <emmintrin.h>
+#endif
 
 namespace promwork {
 
@@ -36,32 +43,112 @@ void putRecordLine(tf::BlockWriter& out, const McsRecord& record, bool remake) {
                                    record.data.data(), remake ? -1 : record.checksum));
 }
 
-// What a byte change makes of each byte value.
-using ByteTable = std::array<std::uint8_t, 256>;
-
+// Data records pass through `change` (bytes, n), which changes their bytes
+// in place, and get their checksums computed anew; without a change, and for
+// every other record, the bytes and the checksum the reader left stay. The
+// lines go out in large blocks, and what was formatted goes out also when a
+// stop unwinds through here.
 template <typename Change>
-ByteTable byteTable(Change change) {
-  ByteTable table{};
-  for (unsigned b = 0; b < 256; ++b) table[b] = change(static_cast<std::uint8_t>(b));
-  return table;
-}
-
-// Bytes of the data records pass through `change`; their checksums are
-// computed anew. Every other record keeps its bytes and the checksum the
-// reader left. The lines go out in large blocks, and what was formatted
-// goes out also when a stop unwinds through here.
-void rewriteRecords(tf::Channel& input, tf::Channel& output, const ByteTable* change) {
+void rewriteRecords(tf::Channel& input, tf::Channel& output, Change change) {
   McsRecord record;
   tf::BlockWriter out(output);
   bool endRecordSeen = false;
   while (nextRecordToRewrite(input, record, endRecordSeen)) {
-    const bool data = change != nullptr && record.type == kDataRecord;
-    if (data)
-      for (std::uint8_t& byte : record.data) byte = (*change)[byte];
+    const bool data = record.type == kDataRecord && change(record.data.data(), record.data.size());
     putRecordLine(out, record, data);
     releaseRecordData(record);
   }
 }
+
+constexpr std::uint64_t kLanes = 0x0101010101010101u;  // times a byte: that byte in every lane
+
+// Eight bytes at a time in a 64-bit word; no bit crosses into another byte.
+std::uint64_t loadWord(const std::uint8_t* bytes) {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+
+void storeWord(std::uint8_t* bytes, std::uint64_t word) { std::memcpy(bytes, &word, sizeof word); }
+
+// reverseBits in every byte: nibbles, then pairs, then single bits swapped.
+std::uint64_t reverseWord(std::uint64_t w) {
+  w = (w >> 4 & kLanes * 0x0F) | (w & kLanes * 0x0F) << 4;
+  w = (w >> 2 & kLanes * 0x33) | (w & kLanes * 0x33) << 2;
+  return (w >> 1 & kLanes * 0x55) | (w & kLanes * 0x55) << 1;
+}
+
+// The bits of each byte that a left rotation by n (0 to 7) moves up, and
+// those it carries round to the bottom.
+std::uint64_t risingBits(unsigned n) { return kLanes * (0xFFu >> n); }
+std::uint64_t wrappingBits(unsigned n) { return kLanes * (0xFFu >> (8 - n)); }
+
+// rotateLeft by n (0 to 7) in every byte.
+std::uint64_t rotateWord(std::uint64_t w, unsigned n) {
+  return (w & risingBits(n)) << n | (w >> (8 - n) & wrappingBits(n));
+}
+
+#ifdef PROMWORK_SSE2_REWRITE
+__m128i load16(const std::uint8_t* bytes) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)); }
+
+void store16(std::uint8_t* bytes, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes), v); }
+
+// reverseWord on sixteen bytes; the 16-bit shifts move bits across bytes
+// only where the masks clear them.
+__m128i reverse16(__m128i x) {
+  const __m128i nibbles = _mm_set1_epi8(0x0F);
+  const __m128i pairs = _mm_set1_epi8(0x33);
+  const __m128i singles = _mm_set1_epi8(0x55);
+  x = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(x, 4), nibbles), _mm_slli_epi16(_mm_and_si128(x, nibbles), 4));
+  x = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(x, 2), pairs), _mm_slli_epi16(_mm_and_si128(x, pairs), 2));
+  return _mm_or_si128(_mm_and_si128(_mm_srli_epi16(x, 1), singles), _mm_slli_epi16(_mm_and_si128(x, singles), 1));
+}
+#endif
+
+}  // namespace
+
+void reverseBitsOf(std::uint8_t* bytes, std::size_t n) {
+  if (!tf::vectorKernelsActive()) return scalar::reverseBitsOf(bytes, n);
+  std::size_t i = 0;
+#ifdef PROMWORK_SSE2_REWRITE
+  for (; i + 16 <= n; i += 16) store16(bytes + i, reverse16(load16(bytes + i)));
+#endif
+  for (; i + 8 <= n; i += 8) storeWord(bytes + i, reverseWord(loadWord(bytes + i)));
+  scalar::reverseBitsOf(bytes + i, n - i);
+}
+
+void rotateLeftOf(std::uint8_t* bytes, std::size_t n, int bits) {
+  if (!tf::vectorKernelsActive()) return scalar::rotateLeftOf(bytes, n, bits);
+  const unsigned by = static_cast<unsigned>(bits) & 7u;
+  std::size_t i = 0;
+#ifdef PROMWORK_SSE2_REWRITE
+  const __m128i rising = _mm_set1_epi8(static_cast<char>(0xFFu >> by));
+  const __m128i wrapping = _mm_set1_epi8(static_cast<char>(0xFFu >> (8 - by)));
+  const __m128i up = _mm_cvtsi32_si128(static_cast<int>(by));
+  const __m128i down = _mm_cvtsi32_si128(static_cast<int>(8 - by));
+  for (; i + 16 <= n; i += 16) {
+    const __m128i x = load16(bytes + i);
+    store16(bytes + i,
+            _mm_or_si128(_mm_sll_epi16(_mm_and_si128(x, rising), up), _mm_and_si128(_mm_srl_epi16(x, down), wrapping)));
+  }
+#endif
+  for (; i + 8 <= n; i += 8) storeWord(bytes + i, rotateWord(loadWord(bytes + i), by));
+  scalar::rotateLeftOf(bytes + i, n - i, bits);
+}
+
+namespace scalar {
+
+void reverseBitsOf(std::uint8_t* bytes, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) bytes[i] = reverseBits(bytes[i]);
+}
+
+void rotateLeftOf(std::uint8_t* bytes, std::size_t n, int bits) {
+  for (std::size_t i = 0; i < n; ++i) bytes[i] = rotateLeft(bytes[i], bits);
+}
+
+}  // namespace scalar
+
+namespace {
 
 // For each matcher state and byte: the state after the byte's eight bits,
 // least significant first, or kPatternFound when the pattern ends in it.
@@ -127,15 +214,17 @@ void recalcMcsChecksums(tf::Channel* input, tf::Channel& output) {
   input->attach(tf::openChannel(input->path, "r"));
   tf::msgPrint(tf::strFormat("Verifying and recalculating checksum of records in MCS file [%s]", input->path.c_str()),
                tf::kBlankBefore, tf::To::Both);
-  rewriteRecords(*input, output, nullptr);
+  rewriteRecords(*input, output, [](std::uint8_t*, std::size_t) { return false; });
   tf::closeChannel(*input);
 }
 
 void reverseMcsBytes(tf::Channel* input, tf::Channel& output) {
   input->attach(tf::openChannel(input->path, "r"));
   tf::msgPrint(tf::strFormat("Reversing bytes in MCS file [%s]", input->path.c_str()), tf::kBlankBefore, tf::To::Both);
-  static const ByteTable reversed = byteTable(reverseBits);
-  rewriteRecords(*input, output, &reversed);
+  rewriteRecords(*input, output, [](std::uint8_t* bytes, std::size_t n) {
+    reverseBitsOf(bytes, n);
+    return true;
+  });
   tf::closeChannel(*input);
 }
 
@@ -144,8 +233,10 @@ void rotateMcsBytes(tf::Channel* input, tf::Channel& output, int bits) {
   tf::msgPrint(tf::strFormat("Left rotating bytes in MCS file [%s] by [%ld] bit positions", input->path.c_str(),
                              static_cast<long>(bits)),
                tf::kBlankBefore, tf::To::Both);
-  const ByteTable rotated = byteTable([bits](std::uint8_t byte) { return rotateLeft(byte, bits); });
-  rewriteRecords(*input, output, &rotated);
+  rewriteRecords(*input, output, [bits](std::uint8_t* bytes, std::size_t n) {
+    rotateLeftOf(bytes, n, bits);
+    return true;
+  });
   tf::closeChannel(*input);
   tf::closeOrStop(output);
   tf::reopenChannel(output, "r");

@@ -528,6 +528,35 @@ TEST(NumberText, DecimalAndHexDigitsOfEdgeValues) {
   }
 }
 
+// The four-at-once low digits against the one-at-a-time form: edge values
+// in every lane, random values, and every value of each four-digit half.
+TEST(NumberText, LowDigitsFourAtOnceMatchOneAtATime) {
+  std::vector<std::uint32_t> values = {0,          1,          9,           99,          100,
+                                       9999,       10000,      99999999,    100000000,   199999999,
+                                       1000000000, 2147483647, 2147483648u, 4099999999u, 4294967295u};
+  std::mt19937 random(5);
+  for (int i = 0; i < 4000; ++i) values.push_back(static_cast<std::uint32_t>(random()) >> (random() % 32));
+  for (std::uint32_t half = 0; half < 10000; ++half) {
+    values.push_back(half * 10001);
+    values.push_back(4200000000u + half);
+  }
+  while (values.size() % 4 != 0) values.push_back(0);
+  for (std::size_t k = 0; k < values.size(); ++k) {
+    // Each value in each lane once: a window of four starting at every k.
+    std::uint32_t four[4];
+    for (std::size_t j = 0; j < 4; ++j) four[j] = values[(k + j) % values.size()];
+    std::uint64_t fast[4], reference[4];
+    promwork::lowDigitChars4(four, fast);
+    promwork::scalar::lowDigitChars4(four, reference);
+    for (std::size_t j = 0; j < 4; ++j) {
+      ASSERT_EQ(fast[j], reference[j]) << four[j];
+      char text[24];
+      char* end = promwork::putDecimal(text, four[j], fast[j]);
+      ASSERT_EQ(std::string(text, end), std::to_string(four[j]));
+    }
+  }
+}
+
 TEST(ByteCounter, RefusesToWrap) {
   inproc::Session session(promwork::promworkProfile());
   tf::ChannelPtr channel = session.inputChannel("", "big.mcs");

@@ -51,6 +51,31 @@ TEST(ByteHelpers, RotateLeft) {
     }
 }
 
+// The whole-record forms against the byte-at-a-time ones: every length
+// from empty to past two vector steps, at every alignment, each rotation.
+// Each run works on an exact-size copy, so a write past the end is caught by
+// the sanitizer build.
+TEST(ByteHelpers, RecordFormsMatchTheByteForms) {
+  const Bytes source = pseudoRandom(64 + 16, 7);
+  for (std::size_t at = 0; at < 16; ++at)
+    for (std::size_t n = 0; n <= 40; ++n) {
+      const Bytes input(source.begin() + static_cast<long>(at), source.begin() + static_cast<long>(at + n));
+      for (int bits = -1; bits < 8; ++bits) {  // -1: the reversal
+        Bytes fast = input, reference = input;
+        if (bits < 0) {
+          promwork::reverseBitsOf(fast.data(), n);
+          promwork::scalar::reverseBitsOf(reference.data(), n);
+          for (std::size_t i = 0; i < n; ++i) ASSERT_EQ(reference[i], promwork::reverseBits(input[i]));
+        } else {
+          promwork::rotateLeftOf(fast.data(), n, bits);
+          promwork::scalar::rotateLeftOf(reference.data(), n, bits);
+          for (std::size_t i = 0; i < n; ++i) ASSERT_EQ(reference[i], promwork::rotateLeft(input[i], bits));
+        }
+        ASSERT_EQ(fast, reference) << "at " << at << " n " << n << " bits " << bits;
+      }
+    }
+}
+
 // The matcher reports "found" at the first bit that ends 0,0,1,0, and after
 // the bits 0,0,1,0 from any state it has found the pattern.
 TEST(ByteHelpers, PatternMatcherFindsTheFirst0010) {

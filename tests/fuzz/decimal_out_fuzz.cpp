@@ -1,0 +1,32 @@
+// The four-at-once decimal digits of the word conversions against their
+// one-at-a-time reference form and the decimal text of the values.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "promwork/convert/text_out.h"
+
+namespace {
+
+void check(bool same) {
+  if (!same) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  for (std::size_t at = 0; at + 16 <= size; at += 4) {
+    std::uint32_t values[4];
+    std::memcpy(values, data + at, sizeof values);
+    std::uint64_t fast[4], reference[4];
+    promwork::lowDigitChars4(values, fast);
+    promwork::scalar::lowDigitChars4(values, reference);
+    for (int j = 0; j < 4; ++j) {
+      check(fast[j] == reference[j]);
+      char text[16];
+      check(std::string(text, promwork::putDecimal(text, values[j], fast[j])) == std::to_string(values[j]));
+    }
+  }
+  return 0;
+}
