@@ -622,7 +622,7 @@ void convMcs2Dec(tf::Channel* input, tf::Channel& output) {
   {
     tf::BlockWriter text(output);
     const std::uint8_t* data = nullptr;
-    while (std::int32_t count = getMcsBytes(*input, data)) {
+    while (std::int32_t count = getMcsBytes(*input, data, byteCountRoom(bytes))) {
       addByteCount(bytes, count, *input);
       char* p = text.reserve(static_cast<std::size_t>(count) * sizeof(ByteLine::text));
       for (std::int32_t i = 0; i < count; ++i) {
@@ -653,9 +653,11 @@ void convMcs2Long(tf::Channel* input, tf::Channel& output, int numberFormat) {
     int held = 0;  // bytes of `word` so far; a full word waits for the next byte
     const std::uint8_t* data = nullptr;
     // The words whose lines a run of bytes completes: at most one per four
-    // of its bytes (a record's, 255 at most) and the one held before.
-    std::uint32_t lineWords[256 / 4 + 1];
-    while (std::int32_t count = getMcsBytes(*input, data)) {
+    // of its bytes (a record's 255 at most, or a run's kRunBytes) and the
+    // one held before.
+    constexpr std::size_t kRunBytes = 4096;
+    std::uint32_t lineWords[kRunBytes / 4 + 1];
+    while (std::int32_t count = getMcsBytes(*input, data, std::min(byteCountRoom(bytes), kRunBytes))) {
       addByteCount(bytes, count, *input);
       std::size_t lines = 0;
       // At most one line per four bytes and one for the word held before.

@@ -148,4 +148,9 @@ inline void lowDigitChars4(const std::uint32_t* values, std::uint64_t* chars) { 
 /// stops the run when the input holds more bytes than the count can hold.
 void addByteCount(std::int32_t& count, std::int32_t n, tf::Channel& input);
 
+/// The bytes addByteCount still takes: a run of records read at once
+/// (getMcsBytes's run limit) stays within them, so that the record that
+/// passes the count is read and reported alone.
+std::size_t byteCountRoom(std::int32_t count);
+
 }  // namespace promwork
