@@ -56,7 +56,6 @@ void rewriteRecords(tf::Channel& input, tf::Channel& output, Change change) {
   while (nextRecordToRewrite(input, record, endRecordSeen)) {
     const bool data = record.type == kDataRecord && change(record.data.data(), record.data.size());
     putRecordLine(out, record, data);
-    releaseRecordData(record);
   }
 }
 
