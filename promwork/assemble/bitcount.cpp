@@ -43,29 +43,34 @@ McsBitCount countMcsBits(tf::Channel& input, bool asBitstream, std::int64_t byte
   McsBitCount count;
   CfgBitTally tally;
   std::int64_t ones = 0;
-  // The records' bytes are gathered into a block and counted a block at a
-  // time: a record's 16 bytes are too few for the counting kernels.
+  const auto countBytes = [&](const std::uint8_t* bytes, std::size_t n) {
+    if (asBitstream) tally = tallyCfgRun(tally, bytes, n);
+    else ones += static_cast<std::int64_t>(tf::popcountBytes(bytes, n));
+  };
+  // Short runs (a record's 16 bytes, say) are gathered into a block and
+  // counted a block at a time: they are too few for the counting kernels.
   std::uint8_t block[4096];
   std::size_t held = 0;
-  const auto countBlock = [&] {
-    if (asBitstream) tally = tallyCfgRun(tally, block, held);
-    else ones += static_cast<std::int64_t>(tf::popcountBytes(block, held));
-    held = 0;
-  };
   const std::uint8_t* bytes = nullptr;
-  // Runs of records that fit the block and the limit.
-  const auto runLimit = [&] {
+  const auto runLimit = [&] {  // within the limit
     return static_cast<std::size_t>(std::clamp<std::int64_t>(byteLimit - count.total, 0, sizeof block));
   };
   while (std::int32_t n = getMcsBytes(input, bytes, runLimit())) {
     count.total += n;
     if (count.total > byteLimit) tooManyBytes(input, byteLimit);
     const auto size = static_cast<std::size_t>(n);  // at most the block's size
-    if (held + size > sizeof block) countBlock();
-    std::memcpy(block + held, bytes, size);
-    held += size;
+    if (held + size > sizeof block) {
+      countBytes(block, held);
+      held = 0;
+    }
+    if (size >= 1024 && held == 0) {
+      countBytes(bytes, size);
+    } else {
+      std::memcpy(block + held, bytes, size);
+      held += size;
+    }
   }
-  countBlock();
+  countBytes(block, held);
   if (!asBitstream) {
     tally.ones = ones;
     tally.zeros = count.total * 8 - ones;
