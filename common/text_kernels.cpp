@@ -6,10 +6,9 @@
 #include <cstring>
 
 #include "common/hex_text.h"
+#include "common/simd.h"
 
-#if defined(__SSE2__) && !defined(PROMTOOLS_PORTABLE)
-#define TF_SSE2_KERNELS 1
-#include <emmintrin.h>
+#ifdef TF_SSE2_KERNELS
 #include <tmmintrin.h>
 #endif
 

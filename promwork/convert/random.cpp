@@ -7,13 +7,9 @@
 #include "common/charinput.h"
 #include "common/format.h"
 #include "common/messages.h"
+#include "common/simd.h"
 #include "common/text_kernels.h"
 #include "promwork/mcs/writer.h"
-
-#if defined(__SSE2__) && !defined(PROMTOOLS_PORTABLE)
-#define PROMWORK_SSE2_RANDOM 1
-#include <emmintrin.h>
-#endif
 
 namespace promwork {
 
@@ -25,7 +21,7 @@ constexpr std::int32_t kDrawBlock = 4096;
 constexpr std::uint32_t kMultiplier = 214013u;
 constexpr std::uint32_t kIncrement = 2531011u;
 
-#ifdef PROMWORK_SSE2_RANDOM
+#ifdef TF_SSE2_KERNELS
 // Many steps at once: state(k + steps) = state(k) * multiplier + increment.
 struct Leap {
   std::uint32_t multiplier = 1;
@@ -55,7 +51,7 @@ inline __m128i multiplyLanes(__m128i x, __m128i factor) {
 }  // namespace
 
 void drawRandomBytes(std::uint32_t& state, std::uint8_t* out, std::size_t n) {
-#ifdef PROMWORK_SSE2_RANDOM
+#ifdef TF_SSE2_KERNELS
   if (n >= 16 && tf::vectorKernelsActive()) {
     // Sixteen states side by side, four to a register, each stepped sixteen
     // at a time.

@@ -6,15 +6,11 @@
 #include "common/block_writer.h"
 #include "common/format.h"
 #include "common/messages.h"
+#include "common/simd.h"
 #include "common/text_kernels.h"
 #include "promwork/mcs/bytestream.h"
 #include "promwork/mcs/record.h"
 #include "promwork/mcs/writer.h"
-
-#if defined(__SSE2__) && !defined(PROMTOOLS_PORTABLE)
-#define PROMWORK_SSE2_REWRITE 1
-#include <emmintrin.h>
-#endif
 
 namespace promwork {
 
@@ -87,7 +83,7 @@ std::uint64_t rotateWord(std::uint64_t w, unsigned n) {
   return (w & risingBits(n)) << n | (w >> (8 - n) & wrappingBits(n));
 }
 
-#ifdef PROMWORK_SSE2_REWRITE
+#ifdef TF_SSE2_KERNELS
 __m128i load16(const std::uint8_t* bytes) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)); }
 
 void store16(std::uint8_t* bytes, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes), v); }
@@ -109,7 +105,7 @@ __m128i reverse16(__m128i x) {
 void reverseBitsOf(std::uint8_t* bytes, std::size_t n) {
   if (!tf::vectorKernelsActive()) return scalar::reverseBitsOf(bytes, n);
   std::size_t i = 0;
-#ifdef PROMWORK_SSE2_REWRITE
+#ifdef TF_SSE2_KERNELS
   for (; i + 16 <= n; i += 16) store16(bytes + i, reverse16(load16(bytes + i)));
 #endif
   for (; i + 8 <= n; i += 8) storeWord(bytes + i, reverseWord(loadWord(bytes + i)));
@@ -120,7 +116,7 @@ void rotateLeftOf(std::uint8_t* bytes, std::size_t n, int bits) {
   if (!tf::vectorKernelsActive()) return scalar::rotateLeftOf(bytes, n, bits);
   const unsigned by = static_cast<unsigned>(bits) & 7u;
   std::size_t i = 0;
-#ifdef PROMWORK_SSE2_REWRITE
+#ifdef TF_SSE2_KERNELS
   const __m128i rising = _mm_set1_epi8(static_cast<char>(0xFFu >> by));
   const __m128i wrapping = _mm_set1_epi8(static_cast<char>(0xFFu >> (8 - by)));
   const __m128i up = _mm_cvtsi32_si128(static_cast<int>(by));

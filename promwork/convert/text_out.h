@@ -9,12 +9,8 @@
 
 #include "common/channel.h"
 #include "common/hex_text.h"
+#include "common/simd.h"
 #include "common/text.h"
-
-#if defined(__SSE2__) && !defined(PROMTOOLS_PORTABLE)
-#define PROMWORK_SSE2_TEXT_OUT 1
-#include <emmintrin.h>
-#endif
 
 namespace promwork {
 
@@ -97,7 +93,7 @@ inline void lowDigitChars4(const std::uint32_t* values, std::uint64_t* chars) {
 
 }  // namespace scalar
 
-#ifdef PROMWORK_SSE2_TEXT_OUT
+#ifdef TF_SSE2_KERNELS
 namespace detail {
 
 // The low eight digits of the values in the even 32-bit lanes of `v`

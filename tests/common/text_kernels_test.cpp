@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/simd.h"
 #include "common/text_kernels.h"
 
 namespace {
@@ -76,7 +77,7 @@ std::string showBoth(const std::uint8_t* bytes, std::size_t n, const std::string
 }
 
 TEST(TextKernels, VectorFormsRunUnlessPortable) {
-#if defined(__SSE2__) && !defined(PROMTOOLS_PORTABLE)
+#ifdef TF_SSE2_KERNELS
   const char* portable = std::getenv("PROMTOOLS_PORTABLE");
   EXPECT_EQ(tf::vectorKernelsActive(), portable == nullptr || std::string(portable) != "1");
 #else
