@@ -51,6 +51,15 @@ constexpr std::array<ByteLine, 256> kByteLines = makeByteLines();
 
 bool isDigit(unsigned char c) { return static_cast<unsigned>(c - '0') < 10u; }
 
+// A word as its four bytes, the least significant first.
+inline void storeWord(std::uint8_t* out, std::uint32_t word) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(out, &word, sizeof word);
+  } else {
+    for (int i = 0; i < 4; ++i) out[i] = static_cast<std::uint8_t>(word >> (8 * i));
+  }
+}
+
 #ifndef PROMWORK_SSE2_NUMBERS
 // Word-at-a-time digit work, where SSE2 is missing: eight characters in a
 // 64-bit word, the first in the low byte, so that every byte is worked on
@@ -131,16 +140,13 @@ constexpr std::array<std::uint64_t, 17> kInversesOf5 = makeInversesOf5();
 alignas(16) constexpr std::uint8_t kLeadingLanes[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
                                                         0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 
-// decimalRun16 in one register: the n leading digits and zeros behind them
-// spell value * 10^(16 - n), joined into pairs, fours and eights of digits
-// by multiply-adds; shifting out the 2^(16 - n) and multiplying by the
-// inverse of 5^(16 - n) leaves the value.
-inline std::size_t decimalRun(const char* text, std::uint64_t& value) {
-  const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
-  const __m128i digits = _mm_sub_epi8(chars, _mm_set1_epi8('0'));
-  const __m128i isDigit = _mm_cmplt_epi8(_mm_xor_si128(digits, _mm_set1_epi8(static_cast<char>(0x80))),
-                                         _mm_set1_epi8(static_cast<char>(0x80 + 10)));
-  const auto n = static_cast<unsigned>(std::countr_zero(~static_cast<std::uint32_t>(_mm_movemask_epi8(isDigit))));
+// The number spelt by the n (0 to 16) decimal digits at text[0, n), in one
+// register: the n digits and zeros behind them spell value * 10^(16 - n),
+// joined into pairs, fours and eights of digits by multiply-adds; shifting
+// out the 2^(16 - n) and multiplying by the inverse of 5^(16 - n) leaves the
+// value. Reads text[0, 16).
+inline std::uint64_t leadingDigitsValue(const char* text, unsigned n) {
+  const __m128i digits = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text)), _mm_set1_epi8('0'));
   const __m128i run = _mm_and_si128(digits, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLeadingLanes + 16 - n)));
   // Each 16-bit lane holds a digit in its low byte and the next in its high.
   const __m128i pairs = _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(run, _mm_set1_epi16(0xFF)), _mm_set1_epi16(10)),
@@ -150,7 +156,16 @@ inline std::size_t decimalRun(const char* text, std::uint64_t& value) {
   alignas(16) std::uint64_t halves[2];
   _mm_store_si128(reinterpret_cast<__m128i*>(halves), eights);
   const std::uint64_t whole = halves[0] * 100000000u + halves[1];
-  value = (whole >> (16 - n)) * kInversesOf5[16 - n];
+  return (whole >> (16 - n)) * kInversesOf5[16 - n];
+}
+
+// decimalRun16: the length of the leading run, then its value.
+inline std::size_t decimalRun(const char* text, std::uint64_t& value) {
+  const __m128i digits = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text)), _mm_set1_epi8('0'));
+  const __m128i isDigit = _mm_cmplt_epi8(_mm_xor_si128(digits, _mm_set1_epi8(static_cast<char>(0x80))),
+                                         _mm_set1_epi8(static_cast<char>(0x80 + 10)));
+  const auto n = static_cast<unsigned>(std::countr_zero(~static_cast<std::uint32_t>(_mm_movemask_epi8(isDigit))));
+  value = leadingDigitsValue(text, n);
   return n;
 }
 #else
@@ -296,6 +311,62 @@ inline TokenRun byteTokensSse2(const char* text, std::uint8_t* out) {
   const unsigned consumed = starts == 0 || (ends >> lastStart) != 0 ? limit : lastStart;
   return {consumed, n, countBits64(lineFeedLanes & lanesBelow(consumed))};
 }
+
+// Sixteen lanes of zeros, then sixteen of all ones: 16 bytes from
+// kTrailingLanes + n keep the last n lanes.
+alignas(16) constexpr std::uint8_t kTrailingLanes[32] = {
+    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
+// The number spelt by 16 digit values, the first the most significant, in
+// the lanes of `digits`.
+inline std::uint64_t sixteenDigitsValue(__m128i digits) {
+  // Each 16-bit lane holds a digit in its low byte and the next in its high.
+  const __m128i pairs = _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(digits, _mm_set1_epi16(0xFF)), _mm_set1_epi16(10)),
+                                      _mm_srli_epi16(digits, 8));
+  const __m128i fours = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00010064));  // 100 times the first pair plus the second
+  // The fours (below 10000) side by side as 16-bit lanes, then joined into
+  // two eights.
+  const __m128i eights = _mm_madd_epi16(_mm_packs_epi32(fours, fours), _mm_set1_epi32(0x00012710));
+  std::uint64_t both = 0;
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(&both), eights);
+  return (both & 0xFFFFFFFFu) * 100000000u + (both >> 32);
+}
+
+// wordTokens64 with the lane masks of byteTokensSse2: the i-th token start
+// and the i-th token end (a digit with white space after it) bound the i-th
+// token. The digit values of the 64 characters go to a buffer behind 16
+// zeros, so that one 16-lane load ending at a token's last digit, its lanes
+// in front of the token cleared, holds each token's digits.
+inline TokenRun wordTokensSse2(const char* text, std::uint8_t* out) {
+  alignas(16) std::uint8_t digits[16 + 64] = {};
+  std::uint64_t digitLanes = 0, blankLanes = 0, lineFeedLanes = 0;
+  for (int i = 0; i < 4; ++i) {
+    const LaneMasks lanes = laneMasks(text + 16 * i);
+    _mm_store_si128(reinterpret_cast<__m128i*>(digits + 16 + 16 * i), lanes.digits);
+    digitLanes |= std::uint64_t{lanes.digitLanes} << 16 * i;
+    blankLanes |= std::uint64_t{lanes.blankLanes} << 16 * i;
+    lineFeedLanes |= std::uint64_t{lanes.lineFeedLanes} << 16 * i;
+  }
+  const auto limit = static_cast<unsigned>(std::countr_zero(~(digitLanes | blankLanes)));  // 64 for none
+  const std::uint64_t before = lanesBelow(limit);
+  const std::uint64_t digitsBefore = digitLanes & before;
+  std::uint64_t ends = digitsBefore & (blankLanes & before) >> 1;
+  std::uint64_t starts = digitsBefore & ~(digitLanes << 1);
+  std::size_t n = 0;
+  for (; ends != 0; ends &= ends - 1, starts &= starts - 1) {
+    const auto last = static_cast<unsigned>(std::countr_zero(ends));
+    const unsigned length = last + 1 - static_cast<unsigned>(std::countr_zero(starts));
+    if (length > 16) break;
+    const __m128i run = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(digits + 1 + last)),
+                                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(kTrailingLanes + length)));
+    storeWord(out + 4 * n++, static_cast<std::uint32_t>(std::min<std::uint64_t>(sixteenDigitsValue(run), 0xFFFFFFFFu)));
+  }
+  // A token without an end (it runs into the limit or past the 64
+  // characters) or a longer one stays.
+  const unsigned consumed = starts != 0 ? static_cast<unsigned>(std::countr_zero(starts)) : limit;
+  return {consumed, n, countBits64(lineFeedLanes & lanesBelow(consumed))};
+}
 #endif
 
 // The value of a plain token, digit by digit; add() refuses a non-digit.
@@ -348,10 +419,10 @@ constexpr std::size_t kDecimalMax = 19;  // digits that fit 64 bits
 // characters, a token that runs up to the end of the input), which is left
 // for xParseData; white space before it is consumed.
 //
-// With `takeRun` (not null) the runs of short tokens go kRunChars characters
-// at a time: takeRun(text) takes up to kRunChars / 2 tokens ("1 " over and
-// over) from text[0, kRunChars) as byteTokens64 does and returns what it
-// took.
+// With `takeRun` (not null) the runs of tokens go kRunChars characters at
+// a time: takeRun(text) takes up to kRunChars / 2 tokens ("1 " over and
+// over) from text[0, kRunChars) as byteTokens64 and wordTokens64 do and
+// returns what it took.
 constexpr std::size_t kRunChars = 64;
 
 template <class Digits, class Take, class TakeRun = std::nullptr_t>
@@ -460,15 +531,7 @@ std::uint32_t digitsValue(const std::string& text, std::uint32_t limit) {
 bool inputExhausted(const tf::Channel& input) { return input.eof() && input.tokenKind() == tf::kSpace; }
 
 void putWord(std::uint32_t word, std::int32_t& stored, McsRecord& block) {
-  std::uint8_t* out = block.data.data() + stored;
-  if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(out, &word, sizeof word);
-  } else {
-    out[0] = static_cast<std::uint8_t>(word);
-    out[1] = static_cast<std::uint8_t>(word >> 8);
-    out[2] = static_cast<std::uint8_t>(word >> 16);
-    out[3] = static_cast<std::uint8_t>(word >> 24);
-  }
+  storeWord(block.data.data() + stored, word);
   stored += 4;
 }
 
@@ -532,6 +595,14 @@ TokenRun byteTokens64(const char* text, std::uint8_t* out) {
 #endif
 }
 
+TokenRun wordTokens64(const char* text, std::uint8_t* out) {
+#ifdef PROMWORK_SSE2_NUMBERS
+  return wordTokensSse2(text, out);
+#else
+  return scalar::wordTokens64(text, out);
+#endif
+}
+
 namespace scalar {
 
 std::size_t decimalRun16(const char* text, std::uint64_t& value) {
@@ -553,7 +624,12 @@ bool hexWord8(const char* text, std::uint32_t& word) {
   return true;
 }
 
-TokenRun byteTokens64(const char* text, std::uint8_t* out) {
+namespace {
+
+// The plain tokens of one to maxDigits digits at the start of text[0, 64),
+// each handed to store(index, value).
+template <class Store>
+TokenRun plainTokens64(const char* text, std::size_t maxDigits, Store store) {
   TokenRun taken{0, 0, 0};
   std::size_t k = 0;
   std::size_t lineFeeds = 0;
@@ -563,12 +639,25 @@ TokenRun byteTokens64(const char* text, std::uint8_t* out) {
     taken.consumed = k;
     taken.lineFeeds = lineFeeds;
     const std::size_t start = k;
-    unsigned value = 0;
-    for (; k < 64 && k - start < 4 && isDigit(static_cast<unsigned char>(text[k])); ++k)
+    std::uint64_t value = 0;
+    for (; k < 64 && k - start <= maxDigits && isDigit(static_cast<unsigned char>(text[k])); ++k)
       value = value * 10 + static_cast<unsigned>(text[k] - '0');
-    if (k == start || k - start > 3 || k == 64 || !tf::isBlank(static_cast<unsigned char>(text[k]))) return taken;
-    out[taken.tokens++] = static_cast<std::uint8_t>(value);
+    if (k == start || k - start > maxDigits || k == 64 || !tf::isBlank(static_cast<unsigned char>(text[k])))
+      return taken;
+    store(taken.tokens++, value);
   }
+}
+
+}  // namespace
+
+TokenRun byteTokens64(const char* text, std::uint8_t* out) {
+  return plainTokens64(text, 3, [&](std::size_t i, std::uint64_t value) { out[i] = static_cast<std::uint8_t>(value); });
+}
+
+TokenRun wordTokens64(const char* text, std::uint8_t* out) {
+  return plainTokens64(text, 16, [&](std::size_t i, std::uint64_t value) {
+    storeWord(out + 4 * i, static_cast<std::uint32_t>(std::min<std::uint64_t>(value, 0xFFFFFFFFu)));
+  });
 }
 
 }  // namespace scalar
@@ -702,10 +791,15 @@ std::int32_t readLongBlock(tf::Channel& input, McsRecord& block, int numberForma
     putWord(static_cast<std::uint32_t>(std::min<std::uint64_t>(value, std::numeric_limits<std::uint32_t>::max())),
             stored, block);
   };
+  auto takeDecimalRun = [&](const char* text) {
+    const TokenRun run = wordTokens64(text, block.data.data() + stored);
+    stored += static_cast<std::int32_t>(4 * run.tokens);
+    return run;
+  };
   while (block.count - stored >= 4) {
     const auto room = static_cast<std::size_t>((block.count - stored) / 4);
     if (numberFormat == 0) takePlainTokens<HexDigits>(input, room, 8, 8, takeHex);
-    else takePlainTokens<DecimalDigits>(input, room, 1, kDecimalMax, takeDecimal);
+    else takePlainTokens<DecimalDigits>(input, room, 1, kDecimalMax, takeDecimal, takeDecimalRun);
     if (block.count - stored < 4) break;
     tf::xParseData(input, 2);
     if (inputExhausted(input)) break;

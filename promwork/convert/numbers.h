@@ -54,10 +54,16 @@ struct TokenRun {
 /// other characters). The vector form of the byte reader's inner loop.
 TokenRun byteTokens64(const char* text, std::uint8_t* out);
 
+/// byteTokens64 for the word reader: tokens of one to sixteen decimal
+/// digits, each stored as its value, at most 4294967295, in four bytes with
+/// the least significant first at out[0, 128).
+TokenRun wordTokens64(const char* text, std::uint8_t* out);
+
 namespace scalar {
 std::size_t decimalRun16(const char* text, std::uint64_t& value);
 bool hexWord8(const char* text, std::uint32_t& word);
 TokenRun byteTokens64(const char* text, std::uint8_t* out);
+TokenRun wordTokens64(const char* text, std::uint8_t* out);
 }  // namespace scalar
 
 }  // namespace promwork

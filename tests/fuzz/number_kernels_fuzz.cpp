@@ -33,6 +33,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(taken.consumed == expected.consumed && taken.tokens == expected.tokens &&
           taken.lineFeeds == expected.lineFeeds);
     check(std::equal(bytes, bytes + taken.tokens, referenceBytes));
+    std::uint8_t words[128] = {}, referenceWords[128] = {};
+    const promwork::TokenRun wordsTaken = promwork::wordTokens64(text, words);
+    const promwork::TokenRun wordsExpected = promwork::scalar::wordTokens64(text, referenceWords);
+    check(wordsTaken.consumed == wordsExpected.consumed && wordsTaken.tokens == wordsExpected.tokens &&
+          wordsTaken.lineFeeds == wordsExpected.lineFeeds);
+    check(std::equal(words, words + 4 * wordsTaken.tokens, referenceWords));
   }
   return 0;
 }

@@ -509,6 +509,51 @@ TEST(DigitKernels, ByteTokensMatchTheirReferenceForm) {
   EXPECT_EQ(out[2], 7);
 }
 
+// The 64-character word token kernel against its reference form: tokens of
+// every length up to and past sixteen digits, values past 32 bits, signs,
+// and tokens across the 64th character.
+TEST(DigitKernels, WordTokensMatchTheirReferenceForm) {
+  std::vector<std::string> texts = {
+      "4294967295 4294967296 0 00000000000000004294967295 18446744073709551615 1\r\n",
+      "1234567890123456 12345678901234567 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16",
+      "9999999999999999\n9999999999999999\n9999999999999999\n999999999999999 12345678901234567890",
+      "1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 7 8 9 0",
+      "7 - 5 -5 8\t9\v10\f11",
+      "123456789 123456789 123456789 123456789 123456789 123456789 12 4294967295999",
+      "123456789 123456789 123456789 123456789 123456789 123456789 123 42949672959",
+      "                                                               1 2",
+      "12x 3 4"};
+  std::mt19937 random(9);
+  for (int i = 0; i < 30000; ++i) {
+    std::string text;
+    while (text.size() < 64) {
+      const unsigned length = random() % 4 == 0 ? 1 + random() % 20 : 8 + random() % 3;
+      for (unsigned d = 0; d < length; ++d) text += static_cast<char>('0' + random() % 10);
+      const unsigned pick = random() % 64;
+      text += pick == 0 ? static_cast<char>(random()) : " \n\r\t "[pick % 5];
+    }
+    texts.push_back(text);
+  }
+  for (std::string text : texts) {
+    text.resize(std::max<std::size_t>(text.size(), 64), ' ');
+    std::uint8_t out[128] = {}, reference[128] = {};
+    const promwork::TokenRun taken = promwork::wordTokens64(text.data(), out);
+    const promwork::TokenRun expected = promwork::scalar::wordTokens64(text.data(), reference);
+    ASSERT_EQ(taken.consumed, expected.consumed) << text;
+    ASSERT_EQ(taken.tokens, expected.tokens) << text;
+    EXPECT_EQ(taken.lineFeeds, expected.lineFeeds) << text;
+    EXPECT_TRUE(std::equal(out, out + 4 * taken.tokens, reference)) << text;
+  }
+  std::uint8_t out[128] = {};
+  const promwork::TokenRun taken = promwork::wordTokens64(
+      "4294967296 1234567890123456\n12345678901234567 1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 7 8 9 0 1 2", out);
+  EXPECT_EQ(taken.consumed, 28u);
+  EXPECT_EQ(taken.tokens, 2u);
+  EXPECT_EQ(taken.lineFeeds, 1u);
+  const std::uint8_t expected[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  EXPECT_TRUE(std::equal(out, out + 8, expected));
+}
+
 TEST(NumberText, DecimalAndHexDigitsOfEdgeValues) {
   std::vector<std::uint32_t> values = {0,         1,          9,          10,         99,         100,
                                        999,       1000,       9999,       10000,      99999,      100000,
