@@ -21,6 +21,11 @@
 #if defined(__SSE2__) && !defined(PROMTOOLS_PORTABLE)
 #define PROMWORK_SSE2_NUMBERS 1
 #include <emmintrin.h>
+#if defined(__GNUC__) && defined(__x86_64__)
+// The forms for SSSE3, chosen at run time.
+#define PROMWORK_SSSE3_NUMBERS 1
+#include <tmmintrin.h>
+#endif
 #endif
 
 namespace promwork {
@@ -281,11 +286,18 @@ inline __m128i tokenEndValues(const LaneMasks& lanes, const LaneMasks& before) {
   return _mm_add_epi8(ones, times10(_mm_add_epi8(tens, times10(hundreds))));
 }
 
+// What byteTokens64 finds in its 64 characters: the lanes where the tokens
+// to take end, and what it consumes.
+struct ByteTokenEnds {
+  std::uint64_t ends;
+  TokenRun run;  // with no tokens counted
+};
+
 // byteTokens64 on four registers of 16 characters: 64-bit masks of the
 // digit, white-space and line-feed lanes give where tokens start and end,
-// and the values of all lanes are worked out at once.
-inline TokenRun byteTokensSse2(const char* text, std::uint8_t* out) {
-  alignas(16) std::uint8_t values[64];
+// and the values of all lanes, as the last digit of a token, are worked out
+// at once into values[0, 64).
+inline ByteTokenEnds byteTokenEnds(const char* text, std::uint8_t* values) {
   std::uint64_t digitLanes = 0, blankLanes = 0, lineFeedLanes = 0;
   LaneMasks previous{_mm_setzero_si128(), _mm_setzero_si128(), 0, 0, 0};
   for (int i = 0; i < 4; ++i) {
@@ -303,13 +315,20 @@ inline TokenRun byteTokensSse2(const char* text, std::uint8_t* out) {
   const std::uint64_t digitsBefore = digitLanes & before;
   const std::uint64_t ends = digitsBefore & (blankLanes & before) >> 1;  // a digit with white space after it
   const std::uint64_t starts = digitsBefore & ~(digitLanes << 1);
-  std::size_t n = 0;
-  for (std::uint64_t e = ends; e != 0; e &= e - 1) out[n++] = values[std::countr_zero(e)];
-  // Every token before the limit was taken, or all but the last, which
-  // runs into the limit or past the 64 characters and has no end.
+  // Every token before the limit is taken, or all but the last, which runs
+  // into the limit or past the 64 characters and has no end.
   const unsigned lastStart = static_cast<unsigned>(std::bit_width(starts)) - 1;
   const unsigned consumed = starts == 0 || (ends >> lastStart) != 0 ? limit : lastStart;
-  return {consumed, n, countBits64(lineFeedLanes & lanesBelow(consumed))};
+  return {ends, {consumed, 0, countBits64(lineFeedLanes & lanesBelow(consumed))}};
+}
+
+inline TokenRun byteTokensSse2(const char* text, std::uint8_t* out) {
+  alignas(16) std::uint8_t values[64];
+  ByteTokenEnds found = byteTokenEnds(text, values);
+  std::size_t n = 0;
+  for (std::uint64_t e = found.ends; e != 0; e &= e - 1) out[n++] = values[std::countr_zero(e)];
+  found.run.tokens = n;
+  return found.run;
 }
 
 // Sixteen lanes of zeros, then sixteen of all ones: 16 bytes from
@@ -367,6 +386,60 @@ inline TokenRun wordTokensSse2(const char* text, std::uint8_t* out) {
   const unsigned consumed = starts != 0 ? static_cast<unsigned>(std::countr_zero(starts)) : limit;
   return {consumed, n, countBits64(lineFeedLanes & lanesBelow(consumed))};
 }
+#endif
+
+#ifdef PROMWORK_SSSE3_NUMBERS
+// For each pattern of token ends in eight lanes, the byte shuffle that
+// gathers the values of those lanes at the front, and how many there are.
+struct EndGather {
+  std::uint8_t lanes[8];
+  std::uint32_t count;
+};
+
+constexpr std::array<EndGather, 256> makeEndGathers() {
+  std::array<EndGather, 256> gathers{};
+  for (unsigned pattern = 0; pattern < 256; ++pattern) {
+    EndGather& gather = gathers[pattern];
+    for (std::uint8_t& lane : gather.lanes) lane = 0x80;  // a zero
+    for (std::uint8_t lane = 0; lane < 8; ++lane)
+      if ((pattern >> lane & 1) != 0) gather.lanes[gather.count++] = lane;
+  }
+  return gathers;
+}
+
+constexpr std::array<EndGather, 256> kEndGathers = makeEndGathers();
+
+// byteTokens64 with the byte shuffle of SSSE3: the token values are
+// gathered eight lanes at a time, with no branch per token.
+[[gnu::target("ssse3")]] TokenRun byteTokensSsse3(const char* text, std::uint8_t* out) {
+  alignas(16) std::uint8_t values[64];
+  ByteTokenEnds found = byteTokenEnds(text, values);
+  // Ends never touch (each has white space after it): at most 32 of them,
+  // and each step stores eight bytes.
+  alignas(16) std::uint8_t gathered[32 + 8];
+  std::size_t n = 0;
+  for (int i = 0; i < 8; ++i) {
+    const EndGather& gather = kEndGathers[found.ends >> 8 * i & 0xFF];
+    const __m128i lanes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(values + 8 * i));
+    const __m128i order = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(gather.lanes));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(gathered + n), _mm_shuffle_epi8(lanes, order));
+    n += gather.count;
+  }
+  std::memcpy(out, gathered, 32);
+  found.run.tokens = n;
+  return found.run;
+}
+
+bool environmentSays(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && std::strcmp(value, "1") == 0;
+}
+
+// Set once before main; PROMTOOLS_BASELINE=1 keeps to the SSE2 forms.
+const bool shuffleKernelsActive = [] {
+  __builtin_cpu_init();
+  return wordKernelsActive() && !environmentSays("PROMTOOLS_BASELINE") && __builtin_cpu_supports("ssse3");
+}();
 #endif
 
 // The value of a plain token, digit by digit; add() refuses a non-digit.
@@ -588,6 +661,9 @@ std::size_t decimalRun16(const char* text, std::uint64_t& value) { return decima
 bool hexWord8(const char* text, std::uint32_t& word) { return hexWord(text, word); }
 
 TokenRun byteTokens64(const char* text, std::uint8_t* out) {
+#ifdef PROMWORK_SSSE3_NUMBERS
+  if (shuffleKernelsActive) return byteTokensSsse3(text, out);
+#endif
 #ifdef PROMWORK_SSE2_NUMBERS
   return byteTokensSse2(text, out);
 #else

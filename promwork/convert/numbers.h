@@ -48,10 +48,11 @@ struct TokenRun {
 
 /// The leading plain byte tokens of text[0, 64): white space, then one to
 /// three decimal digits followed by white space, over and over. Stores the
-/// low 8 bits of each token's value at out[0, 32) and consumes the tokens,
-/// the white space after each and any white space after the last; stops in
-/// front of anything else (a longer token, one that runs past text[64),
-/// other characters). The vector form of the byte reader's inner loop.
+/// low 8 bits of each token's value at out[0, tokens) (and may write the
+/// rest of out[0, 32)) and consumes the tokens, the white space after each
+/// and any white space after the last; stops in front of anything else (a
+/// longer token, one that runs past text[64), other characters). The vector
+/// form of the byte reader's inner loop.
 TokenRun byteTokens64(const char* text, std::uint8_t* out);
 
 /// byteTokens64 for the word reader: tokens of one to sixteen decimal
