@@ -352,39 +352,70 @@ inline std::uint64_t sixteenDigitsValue(__m128i digits) {
   return (both & 0xFFFFFFFFu) * 100000000u + (both >> 32);
 }
 
-// wordTokens64 with the lane masks of byteTokensSse2: the i-th token start
-// and the i-th token end (a digit with white space after it) bound the i-th
-// token. The digit values of the 64 characters go to a buffer behind 16
-// zeros, so that one 16-lane load ending at a token's last digit, its lanes
+// wordTokenBlocks with the lane masks of byteTokensSse2, a block of 64
+// characters at a time: a token starts at a digit after no digit and ends
+// at white space after a digit, and the i-th start and the i-th end bound
+// the i-th token (a start without an end is carried to the next block). The
+// digit values of the block go to a buffer behind the last 16 of the block
+// before, so that one 16-lane load ending at a token's last digit, its lanes
 // in front of the token cleared, holds each token's digits.
-inline TokenRun wordTokensSse2(const char* text, std::uint8_t* out) {
+inline TokenRun wordTokensSse2(const char* text, std::size_t blocks, std::size_t maxTokens, std::uint8_t* out) {
   alignas(16) std::uint8_t digits[16 + 64] = {};
-  std::uint64_t digitLanes = 0, blankLanes = 0, lineFeedLanes = 0;
-  for (int i = 0; i < 4; ++i) {
-    const LaneMasks lanes = laneMasks(text + 16 * i);
-    _mm_store_si128(reinterpret_cast<__m128i*>(digits + 16 + 16 * i), lanes.digits);
-    digitLanes |= std::uint64_t{lanes.digitLanes} << 16 * i;
-    blankLanes |= std::uint64_t{lanes.blankLanes} << 16 * i;
-    lineFeedLanes |= std::uint64_t{lanes.lineFeedLanes} << 16 * i;
-  }
-  const auto limit = static_cast<unsigned>(std::countr_zero(~(digitLanes | blankLanes)));  // 64 for none
-  const std::uint64_t before = lanesBelow(limit);
-  const std::uint64_t digitsBefore = digitLanes & before;
-  std::uint64_t ends = digitsBefore & (blankLanes & before) >> 1;
-  std::uint64_t starts = digitsBefore & ~(digitLanes << 1);
   std::size_t n = 0;
-  for (; ends != 0; ends &= ends - 1, starts &= starts - 1) {
-    const auto last = static_cast<unsigned>(std::countr_zero(ends));
-    const unsigned length = last + 1 - static_cast<unsigned>(std::countr_zero(starts));
-    if (length > 16) break;
-    const __m128i run = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(digits + 1 + last)),
-                                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(kTrailingLanes + length)));
-    storeWord(out + 4 * n++, static_cast<std::uint32_t>(std::min<std::uint64_t>(sixteenDigitsValue(run), 0xFFFFFFFFu)));
+  std::size_t lineFeeds = 0;
+  std::size_t start = 0;          // of the token without an end yet
+  bool open = false;              // whether there is one
+  std::uint64_t digitBefore = 0;  // 1 when the block before ended in a digit
+  for (std::size_t base = 0; base < 64 * blocks; base += 64) {
+    std::uint64_t digitLanes = 0, blankLanes = 0, lineFeedLanes = 0;
+    std::memcpy(digits, digits + 64, 16);
+    for (int i = 0; i < 4; ++i) {
+      const LaneMasks lanes = laneMasks(text + base + 16 * i);
+      _mm_store_si128(reinterpret_cast<__m128i*>(digits + 16 + 16 * i), lanes.digits);
+      digitLanes |= std::uint64_t{lanes.digitLanes} << 16 * i;
+      blankLanes |= std::uint64_t{lanes.blankLanes} << 16 * i;
+      lineFeedLanes |= std::uint64_t{lanes.lineFeedLanes} << 16 * i;
+    }
+    const auto limit = static_cast<unsigned>(std::countr_zero(~(digitLanes | blankLanes)));  // 64 for none
+    const std::uint64_t before = lanesBelow(limit);
+    const std::uint64_t afterDigit = digitLanes << 1 | digitBefore;
+    std::uint64_t starts = digitLanes & ~afterDigit & before;
+    std::uint64_t ends = blankLanes & afterDigit & before;
+    std::size_t stop = 64 * blocks;  // where a stop in this block leaves off
+    for (; ends != 0; ends &= ends - 1) {
+      if (!open) {
+        start = base + static_cast<unsigned>(std::countr_zero(starts));
+        starts &= starts - 1;
+      }
+      open = false;
+      const std::size_t end = base + static_cast<unsigned>(std::countr_zero(ends));
+      const std::size_t length = end - start;
+      if (length > 16) {
+        open = true;  // stop in front of it
+        break;
+      }
+      const __m128i run = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(digits + end - base)),
+                                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(kTrailingLanes + length)));
+      storeWord(out + 4 * n++,
+                static_cast<std::uint32_t>(std::min<std::uint64_t>(sixteenDigitsValue(run), 0xFFFFFFFFu)));
+      if (n == maxTokens) {
+        stop = end + 1;
+        break;
+      }
+    }
+    if (starts != 0 && !open && stop == 64 * blocks) {  // the last token of the block has no end yet
+      start = base + static_cast<unsigned>(std::countr_zero(starts));
+      open = true;
+    }
+    if (ends != 0 || limit < 64) {
+      if (stop == 64 * blocks) stop = open ? start : base + limit;
+      const std::size_t within = stop > base ? stop - base : 0;
+      return {stop, n, lineFeeds + countBits64(lineFeedLanes & lanesBelow(static_cast<unsigned>(within)))};
+    }
+    lineFeeds += countBits64(lineFeedLanes);
+    digitBefore = digitLanes >> 63;
   }
-  // A token without an end (it runs into the limit or past the 64
-  // characters) or a longer one stays.
-  const unsigned consumed = starts != 0 ? static_cast<unsigned>(std::countr_zero(starts)) : limit;
-  return {consumed, n, countBits64(lineFeedLanes & lanesBelow(consumed))};
+  return {open ? start : 64 * blocks, n, lineFeeds};
 }
 #endif
 
@@ -492,10 +523,11 @@ constexpr std::size_t kDecimalMax = 19;  // digits that fit 64 bits
 // characters, a token that runs up to the end of the input), which is left
 // for xParseData; white space before it is consumed.
 //
-// With `takeRun` (not null) the runs of tokens go kRunChars characters at
-// a time: takeRun(text) takes up to kRunChars / 2 tokens ("1 " over and
-// over) from text[0, kRunChars) as byteTokens64 and wordTokens64 do and
-// returns what it took.
+// With `takeRun` (not null) the runs of tokens go a block of characters at
+// a time: takeRun(text, readable, maxTokens) takes up to maxTokens tokens
+// from text[0, readable), where readable is at least kRunChars, as
+// byteTokens64 and wordTokenBlocks do, and returns what it took; nothing
+// consumed leaves the next token to the loop here.
 constexpr std::size_t kRunChars = 64;
 
 template <class Digits, class Take, class TakeRun = std::nullptr_t>
@@ -539,8 +571,8 @@ std::size_t takePlainTokens(tf::Channel& input, std::size_t maxTokens, std::size
       }
       if (taken == maxTokens) break;
     } else {
-      if (wordAtATime && avail - k >= kRunChars && maxTokens - taken >= kRunChars / 2) {
-        const TokenRun run = takeRun(p + k);
+      if (wordAtATime && avail - k >= kRunChars) {
+        const TokenRun run = takeRun(p + k, avail - k, maxTokens - taken);
         if (run.consumed > 0) {
           k += run.consumed;
           lines += static_cast<std::int64_t>(run.lineFeeds);
@@ -671,11 +703,11 @@ TokenRun byteTokens64(const char* text, std::uint8_t* out) {
 #endif
 }
 
-TokenRun wordTokens64(const char* text, std::uint8_t* out) {
+TokenRun wordTokenBlocks(const char* text, std::size_t blocks, std::size_t maxTokens, std::uint8_t* out) {
 #ifdef PROMWORK_SSE2_NUMBERS
-  return wordTokensSse2(text, out);
+  return wordTokensSse2(text, blocks, maxTokens, out);
 #else
-  return scalar::wordTokens64(text, out);
+  return scalar::wordTokenBlocks(text, blocks, maxTokens, out);
 #endif
 }
 
@@ -702,36 +734,43 @@ bool hexWord8(const char* text, std::uint32_t& word) {
 
 namespace {
 
-// The plain tokens of one to maxDigits digits at the start of text[0, 64),
-// each handed to store(index, value).
+// The plain tokens of one to maxDigits digits at the start of text[0, size),
+// each handed to store(index, value); after the maxTokens-th only the white
+// space character behind it is consumed.
 template <class Store>
-TokenRun plainTokens64(const char* text, std::size_t maxDigits, Store store) {
+TokenRun plainTokens(const char* text, std::size_t size, std::size_t maxDigits, std::size_t maxTokens, Store store) {
   TokenRun taken{0, 0, 0};
   std::size_t k = 0;
   std::size_t lineFeeds = 0;
   for (;;) {
-    for (; k < 64 && tf::isBlank(static_cast<unsigned char>(text[k])); ++k)
+    for (; k < size && tf::isBlank(static_cast<unsigned char>(text[k])); ++k)
       if (text[k] == '\n') ++lineFeeds;
     taken.consumed = k;
     taken.lineFeeds = lineFeeds;
     const std::size_t start = k;
     std::uint64_t value = 0;
-    for (; k < 64 && k - start <= maxDigits && isDigit(static_cast<unsigned char>(text[k])); ++k)
+    for (; k < size && k - start <= maxDigits && isDigit(static_cast<unsigned char>(text[k])); ++k)
       value = value * 10 + static_cast<unsigned>(text[k] - '0');
-    if (k == start || k - start > maxDigits || k == 64 || !tf::isBlank(static_cast<unsigned char>(text[k])))
+    if (k == start || k - start > maxDigits || k == size || !tf::isBlank(static_cast<unsigned char>(text[k])))
       return taken;
     store(taken.tokens++, value);
+    if (taken.tokens == maxTokens) {
+      taken.consumed = k + 1;
+      taken.lineFeeds = lineFeeds + (text[k] == '\n');
+      return taken;
+    }
   }
 }
 
 }  // namespace
 
 TokenRun byteTokens64(const char* text, std::uint8_t* out) {
-  return plainTokens64(text, 3, [&](std::size_t i, std::uint64_t value) { out[i] = static_cast<std::uint8_t>(value); });
+  return plainTokens(text, 64, 3, 64,
+                     [&](std::size_t i, std::uint64_t value) { out[i] = static_cast<std::uint8_t>(value); });
 }
 
-TokenRun wordTokens64(const char* text, std::uint8_t* out) {
-  return plainTokens64(text, 16, [&](std::size_t i, std::uint64_t value) {
+TokenRun wordTokenBlocks(const char* text, std::size_t blocks, std::size_t maxTokens, std::uint8_t* out) {
+  return plainTokens(text, 64 * blocks, 16, maxTokens, [&](std::size_t i, std::uint64_t value) {
     storeWord(out + 4 * i, static_cast<std::uint32_t>(std::min<std::uint64_t>(value, 0xFFFFFFFFu)));
   });
 }
@@ -842,7 +881,8 @@ std::int32_t readDecBlock(tf::Channel& input, McsRecord& block) {
     out[stored++] = static_cast<std::uint8_t>(std::min<std::uint64_t>(value, std::numeric_limits<std::int32_t>::max()));
   };
   while (stored < block.count) {
-    auto takeRun = [&](const char* text) {
+    auto takeRun = [&](const char* text, std::size_t, std::size_t maxTokens) {
+      if (maxTokens < kRunChars / 2) return TokenRun{0, 0, 0};  // byteTokens64 may take kRunChars / 2
       const TokenRun run = byteTokens64(text, out + stored);
       stored += static_cast<std::int32_t>(run.tokens);
       return run;
@@ -867,8 +907,8 @@ std::int32_t readLongBlock(tf::Channel& input, McsRecord& block, int numberForma
     putWord(static_cast<std::uint32_t>(std::min<std::uint64_t>(value, std::numeric_limits<std::uint32_t>::max())),
             stored, block);
   };
-  auto takeDecimalRun = [&](const char* text) {
-    const TokenRun run = wordTokens64(text, block.data.data() + stored);
+  auto takeDecimalRun = [&](const char* text, std::size_t readable, std::size_t maxTokens) {
+    const TokenRun run = wordTokenBlocks(text, readable / kRunChars, maxTokens, block.data.data() + stored);
     stored += static_cast<std::int32_t>(4 * run.tokens);
     return run;
   };

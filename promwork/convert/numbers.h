@@ -55,16 +55,19 @@ struct TokenRun {
 /// form of the byte reader's inner loop.
 TokenRun byteTokens64(const char* text, std::uint8_t* out);
 
-/// byteTokens64 for the word reader: tokens of one to sixteen decimal
-/// digits, each stored as its value, at most 4294967295, in four bytes with
-/// the least significant first at out[0, 128).
-TokenRun wordTokens64(const char* text, std::uint8_t* out);
+/// The word reader's counterpart of byteTokens64 over text[0, 64 * blocks):
+/// tokens of one to sixteen decimal digits, each stored as its value, at
+/// most 4294967295, in four bytes with the least significant first at
+/// out[0, 4 * maxTokens). Takes at most maxTokens (at least 1) tokens; after
+/// the last of those only the one white-space character behind it is
+/// consumed.
+TokenRun wordTokenBlocks(const char* text, std::size_t blocks, std::size_t maxTokens, std::uint8_t* out);
 
 namespace scalar {
 std::size_t decimalRun16(const char* text, std::uint64_t& value);
 bool hexWord8(const char* text, std::uint32_t& word);
 TokenRun byteTokens64(const char* text, std::uint8_t* out);
-TokenRun wordTokens64(const char* text, std::uint8_t* out);
+TokenRun wordTokenBlocks(const char* text, std::size_t blocks, std::size_t maxTokens, std::uint8_t* out);
 }  // namespace scalar
 
 }  // namespace promwork
