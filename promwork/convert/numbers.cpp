@@ -381,34 +381,47 @@ inline TokenRun wordTokensSse2(const char* text, std::size_t blocks, std::size_t
     const std::uint64_t afterDigit = digitLanes << 1 | digitBefore;
     std::uint64_t starts = digitLanes & ~afterDigit & before;
     std::uint64_t ends = blankLanes & afterDigit & before;
-    std::size_t stop = 64 * blocks;  // where a stop in this block leaves off
-    for (; ends != 0; ends &= ends - 1) {
-      if (!open) {
-        start = base + static_cast<unsigned>(std::countr_zero(starts));
-        starts &= starts - 1;
-      }
-      open = false;
-      const std::size_t end = base + static_cast<unsigned>(std::countr_zero(ends));
-      const std::size_t length = end - start;
-      if (length > 16) {
-        open = true;  // stop in front of it
-        break;
-      }
-      const __m128i run = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(digits + end - base)),
+    // The token of `length` digits that ends in front of lane `end`; false
+    // after the last one there is room for.
+    const auto take = [&](std::size_t length, unsigned end) {
+      const __m128i run = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(digits + end)),
                                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(kTrailingLanes + length)));
       storeWord(out + 4 * n++,
                 static_cast<std::uint32_t>(std::min<std::uint64_t>(sixteenDigitsValue(run), 0xFFFFFFFFu)));
-      if (n == maxTokens) {
-        stop = end + 1;
-        break;
+      return n != maxTokens;
+    };
+    constexpr std::size_t kGoingOn = ~std::size_t{0};
+    std::size_t stop = kGoingOn;  // where the tokens end, once they do
+    if (open && ends != 0) {      // the first end closes the token from the block before
+      const auto end = static_cast<unsigned>(std::countr_zero(ends));
+      ends &= ends - 1;
+      open = false;
+      if (base + end - start > 16) stop = start;
+      else if (!take(base + end - start, end)) stop = base + end + 1;
+    }
+    if (stop == kGoingOn) {
+      for (; ends != 0; ends &= ends - 1) {
+        const auto first = static_cast<unsigned>(std::countr_zero(starts));
+        const auto end = static_cast<unsigned>(std::countr_zero(ends));
+        starts &= starts - 1;
+        if (end - first > 16) {
+          stop = base + first;
+          break;
+        }
+        if (!take(end - first, end)) {
+          stop = base + end + 1;
+          break;
+        }
       }
     }
-    if (starts != 0 && !open && stop == 64 * blocks) {  // the last token of the block has no end yet
-      start = base + static_cast<unsigned>(std::countr_zero(starts));
-      open = true;
+    if (stop == kGoingOn) {
+      if (starts != 0) {  // the last token has no end in this block
+        start = base + static_cast<unsigned>(std::countr_zero(starts));
+        open = true;
+      }
+      if (limit < 64) stop = open ? start : base + limit;
     }
-    if (ends != 0 || limit < 64) {
-      if (stop == 64 * blocks) stop = open ? start : base + limit;
+    if (stop != kGoingOn) {
       const std::size_t within = stop > base ? stop - base : 0;
       return {stop, n, lineFeeds + countBits64(lineFeedLanes & lanesBelow(static_cast<unsigned>(within)))};
     }
