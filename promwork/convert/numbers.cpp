@@ -265,26 +265,37 @@ inline LaneMasks laneMasks(const char* text) {
           static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chars, _mm_set1_epi8('\n'))))};
 }
 
-// Ten times every byte, modulo 256.
-inline __m128i times10(__m128i x) {
-  const __m128i twice = _mm_add_epi8(x, x);
-  const __m128i five = _mm_add_epi8(_mm_add_epi8(twice, twice), x);
-  return _mm_add_epi8(five, five);
-}
+// The steps of the token kernels below that SSSE3 does in fewer
+// instructions, in their SSE2 form; Ssse3Steps has the same members.
+struct Sse2Steps {
+  // Ten times every byte, modulo 256.
+  static __m128i times10(__m128i x) {
+    const __m128i twice = _mm_add_epi8(x, x);
+    const __m128i five = _mm_add_epi8(_mm_add_epi8(twice, twice), x);
+    return _mm_add_epi8(five, five);
+  }
 
-// The value, modulo 256, of every lane as the last digit of a token of up to
-// three digits: its digit, plus ten times the one before, plus a hundred
-// times the one before that while both are digits. `before` is the lanes
-// in front of these 16 (zero at the start).
-inline __m128i tokenEndValues(const LaneMasks& lanes, const LaneMasks& before) {
-  const __m128i ones = _mm_and_si128(lanes.digits, lanes.isDigit);
-  const __m128i onesBefore = _mm_and_si128(before.digits, before.isDigit);
-  const __m128i tens = _mm_or_si128(_mm_slli_si128(ones, 1), _mm_srli_si128(onesBefore, 15));
-  const __m128i hundreds =
-      _mm_and_si128(_mm_or_si128(_mm_slli_si128(ones, 2), _mm_srli_si128(onesBefore, 14)),
-                    _mm_or_si128(_mm_slli_si128(lanes.isDigit, 1), _mm_srli_si128(before.isDigit, 15)));
-  return _mm_add_epi8(ones, times10(_mm_add_epi8(tens, times10(hundreds))));
-}
+  // The value, modulo 256, of every lane as the last digit of a token of up
+  // to three digits: its digit, plus ten times the one before, plus a
+  // hundred times the one before that while both are digits. `before` is
+  // the lanes in front of these 16 (zero at the start).
+  static __m128i tokenEndValues(const LaneMasks& lanes, const LaneMasks& before) {
+    const __m128i ones = _mm_and_si128(lanes.digits, lanes.isDigit);
+    const __m128i onesBefore = _mm_and_si128(before.digits, before.isDigit);
+    const __m128i tens = _mm_or_si128(_mm_slli_si128(ones, 1), _mm_srli_si128(onesBefore, 15));
+    const __m128i hundreds =
+        _mm_and_si128(_mm_or_si128(_mm_slli_si128(ones, 2), _mm_srli_si128(onesBefore, 14)),
+                      _mm_or_si128(_mm_slli_si128(lanes.isDigit, 1), _mm_srli_si128(before.isDigit, 15)));
+    return _mm_add_epi8(ones, times10(_mm_add_epi8(tens, times10(hundreds))));
+  }
+
+  // Each 16-bit lane of 16 digit values, the first the most significant:
+  // ten times its low byte plus its high byte.
+  static __m128i digitPairs(__m128i digits) {
+    return _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(digits, _mm_set1_epi16(0xFF)), _mm_set1_epi16(10)),
+                         _mm_srli_epi16(digits, 8));
+  }
+};
 
 // What byteTokens64 finds in its 64 characters: the lanes where the tokens
 // to take end, and what it consumes.
@@ -297,12 +308,13 @@ struct ByteTokenEnds {
 // digit, white-space and line-feed lanes give where tokens start and end,
 // and the values of all lanes, as the last digit of a token, are worked out
 // at once into values[0, 64).
-inline ByteTokenEnds byteTokenEnds(const char* text, std::uint8_t* values) {
+template <class Steps>
+[[gnu::always_inline]] inline ByteTokenEnds byteTokenEnds(const char* text, std::uint8_t* values) {
   std::uint64_t digitLanes = 0, blankLanes = 0, lineFeedLanes = 0;
   LaneMasks previous{_mm_setzero_si128(), _mm_setzero_si128(), 0, 0, 0};
   for (int i = 0; i < 4; ++i) {
     const LaneMasks lanes = laneMasks(text + 16 * i);
-    _mm_store_si128(reinterpret_cast<__m128i*>(values + 16 * i), tokenEndValues(lanes, previous));
+    _mm_store_si128(reinterpret_cast<__m128i*>(values + 16 * i), Steps::tokenEndValues(lanes, previous));
     digitLanes |= std::uint64_t{lanes.digitLanes} << 16 * i;
     blankLanes |= std::uint64_t{lanes.blankLanes} << 16 * i;
     lineFeedLanes |= std::uint64_t{lanes.lineFeedLanes} << 16 * i;
@@ -324,7 +336,7 @@ inline ByteTokenEnds byteTokenEnds(const char* text, std::uint8_t* values) {
 
 inline TokenRun byteTokensSse2(const char* text, std::uint8_t* out) {
   alignas(16) std::uint8_t values[64];
-  ByteTokenEnds found = byteTokenEnds(text, values);
+  ByteTokenEnds found = byteTokenEnds<Sse2Steps>(text, values);
   std::size_t n = 0;
   for (std::uint64_t e = found.ends; e != 0; e &= e - 1) out[n++] = values[std::countr_zero(e)];
   found.run.tokens = n;
@@ -339,11 +351,10 @@ alignas(16) constexpr std::uint8_t kTrailingLanes[32] = {
 
 // The number spelt by 16 digit values, the first the most significant, in
 // the lanes of `digits`.
-inline std::uint64_t sixteenDigitsValue(__m128i digits) {
-  // Each 16-bit lane holds a digit in its low byte and the next in its high.
-  const __m128i pairs = _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(digits, _mm_set1_epi16(0xFF)), _mm_set1_epi16(10)),
-                                      _mm_srli_epi16(digits, 8));
-  const __m128i fours = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00010064));  // 100 times the first pair plus the second
+template <class Steps>
+[[gnu::always_inline]] inline std::uint64_t sixteenDigitsValue(__m128i digits) {
+  const __m128i fours = _mm_madd_epi16(Steps::digitPairs(digits),
+                                       _mm_set1_epi32(0x00010064));  // 100 times the first pair plus the second
   // The fours (below 10000) side by side as 16-bit lanes, then joined into
   // two eights.
   const __m128i eights = _mm_madd_epi16(_mm_packs_epi32(fours, fours), _mm_set1_epi32(0x00012710));
@@ -352,14 +363,16 @@ inline std::uint64_t sixteenDigitsValue(__m128i digits) {
   return (both & 0xFFFFFFFFu) * 100000000u + (both >> 32);
 }
 
-// wordTokenBlocks with the lane masks of byteTokensSse2, a block of 64
+// wordTokenBlocks with the lane masks of byteTokens64, a block of 64
 // characters at a time: a token starts at a digit after no digit and ends
 // at white space after a digit, and the i-th start and the i-th end bound
 // the i-th token (a start without an end is carried to the next block). The
 // digit values of the block go to a buffer behind the last 16 of the block
 // before, so that one 16-lane load ending at a token's last digit, its lanes
 // in front of the token cleared, holds each token's digits.
-inline TokenRun wordTokensSse2(const char* text, std::size_t blocks, std::size_t maxTokens, std::uint8_t* out) {
+template <class Steps>
+[[gnu::always_inline]] inline TokenRun wordTokens(const char* text, std::size_t blocks, std::size_t maxTokens,
+                                                  std::uint8_t* out) {
   alignas(16) std::uint8_t digits[16 + 64] = {};
   std::size_t n = 0;
   std::size_t lineFeeds = 0;
@@ -383,11 +396,11 @@ inline TokenRun wordTokensSse2(const char* text, std::size_t blocks, std::size_t
     std::uint64_t ends = blankLanes & afterDigit & before;
     // The token of `length` digits that ends in front of lane `end`; false
     // after the last one there is room for.
-    const auto take = [&](std::size_t length, unsigned end) {
+    const auto take = [&](std::size_t length, unsigned end) __attribute__((always_inline)) {
       const __m128i run = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(digits + end)),
                                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(kTrailingLanes + length)));
       storeWord(out + 4 * n++,
-                static_cast<std::uint32_t>(std::min<std::uint64_t>(sixteenDigitsValue(run), 0xFFFFFFFFu)));
+                static_cast<std::uint32_t>(std::min<std::uint64_t>(sixteenDigitsValue<Steps>(run), 0xFFFFFFFFu)));
       return n != maxTokens;
     };
     constexpr std::size_t kGoingOn = ~std::size_t{0};
@@ -453,11 +466,34 @@ constexpr std::array<EndGather, 256> makeEndGathers() {
 
 constexpr std::array<EndGather, 256> kEndGathers = makeEndGathers();
 
+// The steps of Sse2Steps with the byte shuffles and byte multiply-adds of
+// SSSE3.
+struct Ssse3Steps {
+  // Ten and a hundred times each digit, modulo 256.
+  static constexpr std::uint8_t kTens[16] = {0, 10, 20, 30, 40, 50, 60, 70, 80, 90};
+  static constexpr std::uint8_t kHundreds[16] = {0, 100, 200, 44, 144, 244, 88, 188, 32, 132};
+
+  [[gnu::target("ssse3")]] static __m128i tokenEndValues(const LaneMasks& lanes, const LaneMasks& before) {
+    const __m128i ones = _mm_and_si128(lanes.digits, lanes.isDigit);
+    const __m128i onesBefore = _mm_and_si128(before.digits, before.isDigit);
+    const __m128i tens = _mm_alignr_epi8(ones, onesBefore, 15);
+    const __m128i hundreds =
+        _mm_and_si128(_mm_alignr_epi8(ones, onesBefore, 14), _mm_alignr_epi8(lanes.isDigit, before.isDigit, 15));
+    return _mm_add_epi8(
+        ones, _mm_add_epi8(_mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kTens)), tens),
+                           _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kHundreds)), hundreds)));
+  }
+
+  [[gnu::target("ssse3")]] static __m128i digitPairs(__m128i digits) {
+    return _mm_maddubs_epi16(digits, _mm_set1_epi16(0x010A));  // ten times the first byte plus the second
+  }
+};
+
 // byteTokens64 with the byte shuffle of SSSE3: the token values are
 // gathered eight lanes at a time, with no branch per token.
 [[gnu::target("ssse3")]] TokenRun byteTokensSsse3(const char* text, std::uint8_t* out) {
   alignas(16) std::uint8_t values[64];
-  ByteTokenEnds found = byteTokenEnds(text, values);
+  ByteTokenEnds found = byteTokenEnds<Ssse3Steps>(text, values);
   // Ends never touch (each has white space after it): at most 32 of them,
   // and each step stores eight bytes.
   alignas(16) std::uint8_t gathered[32 + 8];
@@ -472,6 +508,11 @@ constexpr std::array<EndGather, 256> kEndGathers = makeEndGathers();
   std::memcpy(out, gathered, 32);
   found.run.tokens = n;
   return found.run;
+}
+
+[[gnu::target("ssse3")]] TokenRun wordTokensSsse3(const char* text, std::size_t blocks, std::size_t maxTokens,
+                                                  std::uint8_t* out) {
+  return wordTokens<Ssse3Steps>(text, blocks, maxTokens, out);
 }
 
 bool environmentSays(const char* name) {
@@ -717,8 +758,11 @@ TokenRun byteTokens64(const char* text, std::uint8_t* out) {
 }
 
 TokenRun wordTokenBlocks(const char* text, std::size_t blocks, std::size_t maxTokens, std::uint8_t* out) {
+#ifdef PROMWORK_SSSE3_NUMBERS
+  if (shuffleKernelsActive) return wordTokensSsse3(text, blocks, maxTokens, out);
+#endif
 #ifdef PROMWORK_SSE2_NUMBERS
-  return wordTokensSse2(text, blocks, maxTokens, out);
+  return wordTokens<Sse2Steps>(text, blocks, maxTokens, out);
 #else
   return scalar::wordTokenBlocks(text, blocks, maxTokens, out);
 #endif
