@@ -251,15 +251,14 @@ struct LaneMasks {
   std::uint32_t digitLanes, blankLanes, lineFeedLanes;
 };
 
-inline LaneMasks laneMasks(const char* text) {
+template <class Steps>
+[[gnu::always_inline]] inline LaneMasks laneMasks(const char* text) {
   const __m128i sign = _mm_set1_epi8(static_cast<char>(0x80));
   const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
   const __m128i digits = _mm_sub_epi8(chars, _mm_set1_epi8('0'));
   // Unsigned "below" as a signed compare with the sign bits flipped.
   const __m128i isDigit = _mm_cmplt_epi8(_mm_xor_si128(digits, sign), _mm_set1_epi8(static_cast<char>(0x80 + 10)));
-  const __m128i isControlBlank = _mm_cmplt_epi8(_mm_xor_si128(_mm_sub_epi8(chars, _mm_set1_epi8('\t')), sign),
-                                                _mm_set1_epi8(static_cast<char>(0x80 + 5)));  // \t \n \v \f \r
-  const __m128i isBlank = _mm_or_si128(isControlBlank, _mm_cmpeq_epi8(chars, _mm_set1_epi8(' ')));
+  const __m128i isBlank = Steps::isBlank(chars);
   return {digits, isDigit, static_cast<std::uint32_t>(_mm_movemask_epi8(isDigit)),
           static_cast<std::uint32_t>(_mm_movemask_epi8(isBlank)),
           static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chars, _mm_set1_epi8('\n'))))};
@@ -268,6 +267,14 @@ inline LaneMasks laneMasks(const char* text) {
 // The steps of the token kernels below that SSSE3 does in fewer
 // instructions, in their SSE2 form; Ssse3Steps has the same members.
 struct Sse2Steps {
+  // All ones in the white-space lanes.
+  static __m128i isBlank(__m128i chars) {
+    const __m128i isControlBlank =
+        _mm_cmplt_epi8(_mm_xor_si128(_mm_sub_epi8(chars, _mm_set1_epi8('\t')), _mm_set1_epi8(static_cast<char>(0x80))),
+                       _mm_set1_epi8(static_cast<char>(0x80 + 5)));  // \t \n \v \f \r
+    return _mm_or_si128(isControlBlank, _mm_cmpeq_epi8(chars, _mm_set1_epi8(' ')));
+  }
+
   // Ten times every byte, modulo 256.
   static __m128i times10(__m128i x) {
     const __m128i twice = _mm_add_epi8(x, x);
@@ -313,7 +320,7 @@ template <class Steps>
   std::uint64_t digitLanes = 0, blankLanes = 0, lineFeedLanes = 0;
   LaneMasks previous{_mm_setzero_si128(), _mm_setzero_si128(), 0, 0, 0};
   for (int i = 0; i < 4; ++i) {
-    const LaneMasks lanes = laneMasks(text + 16 * i);
+    const LaneMasks lanes = laneMasks<Steps>(text + 16 * i);
     _mm_store_si128(reinterpret_cast<__m128i*>(values + 16 * i), Steps::tokenEndValues(lanes, previous));
     digitLanes |= std::uint64_t{lanes.digitLanes} << 16 * i;
     blankLanes |= std::uint64_t{lanes.blankLanes} << 16 * i;
@@ -383,7 +390,7 @@ template <class Steps>
     std::uint64_t digitLanes = 0, blankLanes = 0, lineFeedLanes = 0;
     std::memcpy(digits, digits + 64, 16);
     for (int i = 0; i < 4; ++i) {
-      const LaneMasks lanes = laneMasks(text + base + 16 * i);
+      const LaneMasks lanes = laneMasks<Steps>(text + base + 16 * i);
       _mm_store_si128(reinterpret_cast<__m128i*>(digits + 16 + 16 * i), lanes.digits);
       digitLanes |= std::uint64_t{lanes.digitLanes} << 16 * i;
       blankLanes |= std::uint64_t{lanes.blankLanes} << 16 * i;
@@ -469,6 +476,18 @@ constexpr std::array<EndGather, 256> kEndGathers = makeEndGathers();
 // The steps of Sse2Steps with the byte shuffles and byte multiply-adds of
 // SSSE3.
 struct Ssse3Steps {
+  // For each low nibble the one white-space character with it (0 where
+  // there is none, which only the character 0 has, and that nibble's
+  // entry is the space).
+  static constexpr std::uint8_t kBlankOfNibble[16] = {' ', 0, 0, 0, 0, 0, 0, 0, 0, '\t', '\n', '\v', '\f', '\r', 0, 0};
+
+  // A character is white space when it is the one of its low nibble; the
+  // shuffle gives 0 for characters from 0x80, which are none.
+  [[gnu::target("ssse3")]] static __m128i isBlank(__m128i chars) {
+    return _mm_cmpeq_epi8(_mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kBlankOfNibble)), chars),
+                          chars);
+  }
+
   // Ten and a hundred times each digit, modulo 256.
   static constexpr std::uint8_t kTens[16] = {0, 10, 20, 30, 40, 50, 60, 70, 80, 90};
   static constexpr std::uint8_t kHundreds[16] = {0, 100, 200, 44, 144, 244, 88, 188, 32, 132};
