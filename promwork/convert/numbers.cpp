@@ -267,6 +267,8 @@ template <class Steps>
 // The steps of the token kernels below that SSSE3 does in fewer
 // instructions, in their SSE2 form; Ssse3Steps has the same members.
 struct Sse2Steps {
+  static std::size_t countBits(std::uint64_t bits) { return countBits64(bits); }
+
   // All ones in the white-space lanes.
   static __m128i isBlank(__m128i chars) {
     const __m128i isControlBlank =
@@ -338,7 +340,7 @@ template <class Steps>
   // into the limit or past the 64 characters and has no end.
   const unsigned lastStart = static_cast<unsigned>(std::bit_width(starts)) - 1;
   const unsigned consumed = starts == 0 || (ends >> lastStart) != 0 ? limit : lastStart;
-  return {ends, {consumed, 0, countBits64(lineFeedLanes & lanesBelow(consumed))}};
+  return {ends, {consumed, 0, Steps::countBits(lineFeedLanes & lanesBelow(consumed))}};
 }
 
 inline TokenRun byteTokensSse2(const char* text, std::uint8_t* out) {
@@ -443,9 +445,9 @@ template <class Steps>
     }
     if (stop != kGoingOn) {
       const std::size_t within = stop > base ? stop - base : 0;
-      return {stop, n, lineFeeds + countBits64(lineFeedLanes & lanesBelow(static_cast<unsigned>(within)))};
+      return {stop, n, lineFeeds + Steps::countBits(lineFeedLanes & lanesBelow(static_cast<unsigned>(within)))};
     }
-    lineFeeds += countBits64(lineFeedLanes);
+    lineFeeds += Steps::countBits(lineFeedLanes);
     digitBefore = digitLanes >> 63;
   }
   return {open ? start : 64 * blocks, n, lineFeeds};
@@ -474,8 +476,12 @@ constexpr std::array<EndGather, 256> makeEndGathers() {
 constexpr std::array<EndGather, 256> kEndGathers = makeEndGathers();
 
 // The steps of Sse2Steps with the byte shuffles and byte multiply-adds of
-// SSSE3.
+// SSSE3, and the population count instruction.
 struct Ssse3Steps {
+  [[gnu::target("popcnt")]] static std::size_t countBits(std::uint64_t bits) {
+    return static_cast<std::size_t>(__builtin_popcountll(bits));
+  }
+
   // For each low nibble the one white-space character with it (0 where
   // there is none, which only the character 0 has, and that nibble's
   // entry is the space).
@@ -510,7 +516,7 @@ struct Ssse3Steps {
 
 // byteTokens64 with the byte shuffle of SSSE3: the token values are
 // gathered eight lanes at a time, with no branch per token.
-[[gnu::target("ssse3")]] TokenRun byteTokensSsse3(const char* text, std::uint8_t* out) {
+[[gnu::target("ssse3,popcnt")]] TokenRun byteTokensSsse3(const char* text, std::uint8_t* out) {
   alignas(16) std::uint8_t values[64];
   ByteTokenEnds found = byteTokenEnds<Ssse3Steps>(text, values);
   // Ends never touch (each has white space after it): at most 32 of them,
@@ -529,8 +535,8 @@ struct Ssse3Steps {
   return found.run;
 }
 
-[[gnu::target("ssse3")]] TokenRun wordTokensSsse3(const char* text, std::size_t blocks, std::size_t maxTokens,
-                                                  std::uint8_t* out) {
+[[gnu::target("ssse3,popcnt")]] TokenRun wordTokensSsse3(const char* text, std::size_t blocks, std::size_t maxTokens,
+                                                         std::uint8_t* out) {
   return wordTokens<Ssse3Steps>(text, blocks, maxTokens, out);
 }
 
@@ -539,10 +545,12 @@ bool environmentSays(const char* name) {
   return value != nullptr && std::strcmp(value, "1") == 0;
 }
 
-// Set once before main; PROMTOOLS_BASELINE=1 keeps to the SSE2 forms.
+// Whether the SSSE3 and POPCNT forms run, set once before main;
+// PROMTOOLS_BASELINE=1 keeps to the SSE2 forms.
 const bool shuffleKernelsActive = [] {
   __builtin_cpu_init();
-  return wordKernelsActive() && !environmentSays("PROMTOOLS_BASELINE") && __builtin_cpu_supports("ssse3");
+  return wordKernelsActive() && !environmentSays("PROMTOOLS_BASELINE") && __builtin_cpu_supports("ssse3") &&
+         __builtin_cpu_supports("popcnt");
 }();
 #endif
 
