@@ -267,6 +267,13 @@ template <class Steps>
 // The steps of the token kernels below that SSSE3 does in fewer
 // instructions, in their SSE2 form; Ssse3Steps has the same members.
 struct Sse2Steps {
+  // The values of the lanes in `ends` to out[0, n), for n of them.
+  static std::size_t gatherEnds(const std::uint8_t* values, std::uint64_t ends, std::uint8_t* out) {
+    std::size_t n = 0;
+    for (; ends != 0; ends &= ends - 1) out[n++] = values[std::countr_zero(ends)];
+    return n;
+  }
+
   static std::size_t countBits(std::uint64_t bits) { return countBits64(bits); }
 
   // All ones in the white-space lanes.
@@ -343,13 +350,27 @@ template <class Steps>
   return {ends, {consumed, 0, Steps::countBits(lineFeedLanes & lanesBelow(consumed))}};
 }
 
-inline TokenRun byteTokensSse2(const char* text, std::uint8_t* out) {
+template <class Steps>
+[[gnu::always_inline]] inline TokenRun byteTokensVector(const char* text, std::uint8_t* out) {
   alignas(16) std::uint8_t values[64];
-  ByteTokenEnds found = byteTokenEnds<Sse2Steps>(text, values);
-  std::size_t n = 0;
-  for (std::uint64_t e = found.ends; e != 0; e &= e - 1) out[n++] = values[std::countr_zero(e)];
-  found.run.tokens = n;
+  ByteTokenEnds found = byteTokenEnds<Steps>(text, values);
+  found.run.tokens = Steps::gatherEnds(values, found.ends, out);
   return found.run;
+}
+
+// byteTokenRuns: byteTokensVector over and over.
+template <class Steps>
+[[gnu::always_inline]] inline TokenRun byteTokenRunsVector(const char* text, std::size_t readable,
+                                                           std::size_t maxTokens, std::uint8_t* out) {
+  TokenRun taken{0, 0, 0};
+  while (readable - taken.consumed >= 64 && maxTokens - taken.tokens >= 32) {
+    const TokenRun run = byteTokensVector<Steps>(text + taken.consumed, out + taken.tokens);
+    if (run.consumed == 0) break;
+    taken.consumed += run.consumed;
+    taken.tokens += run.tokens;
+    taken.lineFeeds += run.lineFeeds;
+  }
+  return taken;
 }
 
 // Sixteen lanes of zeros, then sixteen of all ones: 16 bytes from
@@ -512,27 +533,33 @@ struct Ssse3Steps {
   [[gnu::target("ssse3")]] static __m128i digitPairs(__m128i digits) {
     return _mm_maddubs_epi16(digits, _mm_set1_epi16(0x010A));  // ten times the first byte plus the second
   }
+
+  // gatherEnds with no branch per token: the values are gathered eight
+  // lanes at a time, and out[n, 32) may be written as well. Ends never
+  // touch (each has white space after it): there are at most 32.
+  [[gnu::target("ssse3")]] static std::size_t gatherEnds(const std::uint8_t* values, std::uint64_t ends,
+                                                         std::uint8_t* out) {
+    alignas(16) std::uint8_t gathered[32 + 8];  // each step stores eight bytes
+    std::size_t n = 0;
+    for (int i = 0; i < 8; ++i) {
+      const EndGather& gather = kEndGathers[ends >> 8 * i & 0xFF];
+      const __m128i lanes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(values + 8 * i));
+      const __m128i order = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(gather.lanes));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(gathered + n), _mm_shuffle_epi8(lanes, order));
+      n += gather.count;
+    }
+    std::memcpy(out, gathered, 32);
+    return n;
+  }
 };
 
-// byteTokens64 with the byte shuffle of SSSE3: the token values are
-// gathered eight lanes at a time, with no branch per token.
+[[gnu::target("ssse3,popcnt")]] TokenRun byteTokenRunsSsse3(const char* text, std::size_t readable,
+                                                            std::size_t maxTokens, std::uint8_t* out) {
+  return byteTokenRunsVector<Ssse3Steps>(text, readable, maxTokens, out);
+}
+
 [[gnu::target("ssse3,popcnt")]] TokenRun byteTokensSsse3(const char* text, std::uint8_t* out) {
-  alignas(16) std::uint8_t values[64];
-  ByteTokenEnds found = byteTokenEnds<Ssse3Steps>(text, values);
-  // Ends never touch (each has white space after it): at most 32 of them,
-  // and each step stores eight bytes.
-  alignas(16) std::uint8_t gathered[32 + 8];
-  std::size_t n = 0;
-  for (int i = 0; i < 8; ++i) {
-    const EndGather& gather = kEndGathers[found.ends >> 8 * i & 0xFF];
-    const __m128i lanes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(values + 8 * i));
-    const __m128i order = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(gather.lanes));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(gathered + n), _mm_shuffle_epi8(lanes, order));
-    n += gather.count;
-  }
-  std::memcpy(out, gathered, 32);
-  found.run.tokens = n;
-  return found.run;
+  return byteTokensVector<Ssse3Steps>(text, out);
 }
 
 [[gnu::target("ssse3,popcnt")]] TokenRun wordTokensSsse3(const char* text, std::size_t blocks, std::size_t maxTokens,
@@ -607,7 +634,7 @@ constexpr std::size_t kDecimalMax = 19;  // digits that fit 64 bits
 // With `takeRun` (not null) the runs of tokens go a block of characters at
 // a time: takeRun(text, readable, maxTokens) takes up to maxTokens tokens
 // from text[0, readable), where readable is at least kRunChars, as
-// byteTokens64 and wordTokenBlocks do, and returns what it took; nothing
+// byteTokenRuns and wordTokenBlocks do, and returns what it took; nothing
 // consumed leaves the next token to the loop here.
 constexpr std::size_t kRunChars = 64;
 
@@ -778,9 +805,20 @@ TokenRun byteTokens64(const char* text, std::uint8_t* out) {
   if (shuffleKernelsActive) return byteTokensSsse3(text, out);
 #endif
 #ifdef PROMWORK_SSE2_NUMBERS
-  return byteTokensSse2(text, out);
+  return byteTokensVector<Sse2Steps>(text, out);
 #else
   return scalar::byteTokens64(text, out);
+#endif
+}
+
+TokenRun byteTokenRuns(const char* text, std::size_t readable, std::size_t maxTokens, std::uint8_t* out) {
+#ifdef PROMWORK_SSSE3_NUMBERS
+  if (shuffleKernelsActive) return byteTokenRunsSsse3(text, readable, maxTokens, out);
+#endif
+#ifdef PROMWORK_SSE2_NUMBERS
+  return byteTokenRunsVector<Sse2Steps>(text, readable, maxTokens, out);
+#else
+  return scalar::byteTokenRuns(text, readable, maxTokens, out);
 #endif
 }
 
@@ -851,6 +889,18 @@ TokenRun plainTokens(const char* text, std::size_t size, std::size_t maxDigits, 
 TokenRun byteTokens64(const char* text, std::uint8_t* out) {
   return plainTokens(text, 64, 3, 64,
                      [&](std::size_t i, std::uint64_t value) { out[i] = static_cast<std::uint8_t>(value); });
+}
+
+TokenRun byteTokenRuns(const char* text, std::size_t readable, std::size_t maxTokens, std::uint8_t* out) {
+  TokenRun taken{0, 0, 0};
+  while (readable - taken.consumed >= 64 && maxTokens - taken.tokens >= 32) {
+    const TokenRun run = byteTokens64(text + taken.consumed, out + taken.tokens);
+    if (run.consumed == 0) break;
+    taken.consumed += run.consumed;
+    taken.tokens += run.tokens;
+    taken.lineFeeds += run.lineFeeds;
+  }
+  return taken;
 }
 
 TokenRun wordTokenBlocks(const char* text, std::size_t blocks, std::size_t maxTokens, std::uint8_t* out) {
@@ -965,9 +1015,8 @@ std::int32_t readDecBlock(tf::Channel& input, McsRecord& block) {
     out[stored++] = static_cast<std::uint8_t>(std::min<std::uint64_t>(value, std::numeric_limits<std::int32_t>::max()));
   };
   while (stored < block.count) {
-    auto takeRun = [&](const char* text, std::size_t, std::size_t maxTokens) {
-      if (maxTokens < kRunChars / 2) return TokenRun{0, 0, 0};  // byteTokens64 may take kRunChars / 2
-      const TokenRun run = byteTokens64(text, out + stored);
+    auto takeRun = [&](const char* text, std::size_t readable, std::size_t maxTokens) {
+      const TokenRun run = byteTokenRuns(text, readable, maxTokens, out + stored);
       stored += static_cast<std::int32_t>(run.tokens);
       return run;
     };

@@ -55,6 +55,11 @@ struct TokenRun {
 /// form of the byte reader's inner loop.
 TokenRun byteTokens64(const char* text, std::uint8_t* out);
 
+/// byteTokens64 over and over, each time on what the last left, while
+/// text[0, readable) has 64 characters left and out[0, maxTokens) room for
+/// 32 more tokens, until one takes nothing.
+TokenRun byteTokenRuns(const char* text, std::size_t readable, std::size_t maxTokens, std::uint8_t* out);
+
 /// The word reader's counterpart of byteTokens64 over text[0, 64 * blocks):
 /// tokens of one to sixteen decimal digits, each stored as its value, at
 /// most 4294967295, in four bytes with the least significant first at
@@ -67,6 +72,7 @@ namespace scalar {
 std::size_t decimalRun16(const char* text, std::uint64_t& value);
 bool hexWord8(const char* text, std::uint32_t& word);
 TokenRun byteTokens64(const char* text, std::uint8_t* out);
+TokenRun byteTokenRuns(const char* text, std::size_t readable, std::size_t maxTokens, std::uint8_t* out);
 TokenRun wordTokenBlocks(const char* text, std::size_t blocks, std::size_t maxTokens, std::uint8_t* out);
 }  // namespace scalar
 

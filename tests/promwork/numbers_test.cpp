@@ -498,6 +498,20 @@ TEST(DigitKernels, ByteTokensMatchTheirReferenceForm) {
     EXPECT_EQ(taken.lineFeeds, expected.lineFeeds) << text;
     EXPECT_TRUE(std::equal(out, out + taken.tokens, reference)) << text;
   }
+  // Runs of calls over longer text, with room for fewer tokens at times.
+  for (std::size_t i = 0; i + 4 < texts.size(); i += 3) {
+    const std::string text = texts[i] + texts[i + 1] + texts[i + 2] + texts[i + 3];
+    const std::size_t maxTokens = i % 2 ? 160 : 31 + i % 64;
+    std::vector<std::uint8_t> out(maxTokens), reference(maxTokens);
+    const promwork::TokenRun taken = promwork::byteTokenRuns(text.data(), text.size(), maxTokens, out.data());
+    const promwork::TokenRun expected =
+        promwork::scalar::byteTokenRuns(text.data(), text.size(), maxTokens, reference.data());
+    ASSERT_EQ(taken.consumed, expected.consumed) << text;
+    ASSERT_EQ(taken.tokens, expected.tokens) << text;
+    EXPECT_EQ(taken.lineFeeds, expected.lineFeeds) << text;
+    EXPECT_TRUE(std::equal(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(taken.tokens), reference.begin()))
+        << text;
+  }
   std::uint8_t out[32] = {};
   const promwork::TokenRun taken =
       promwork::byteTokens64("255 256 7\n1234 9 8 7 6 5 4 3 2 1 0 1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6", out);
