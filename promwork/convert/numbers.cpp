@@ -383,10 +383,10 @@ alignas(16) constexpr std::uint8_t kTrailingLanes[32] = {
 // the lanes of `digits`.
 template <class Steps>
 [[gnu::always_inline]] inline std::uint64_t sixteenDigitsValue(__m128i digits) {
-  const __m128i fours = _mm_madd_epi16(Steps::digitPairs(digits),
-                                       _mm_set1_epi32(0x00010064));  // 100 times the first pair plus the second
+  // Pairs of digits, then fours: 100 times the first pair plus the second.
+  const __m128i fours = _mm_madd_epi16(Steps::digitPairs(digits), _mm_set1_epi32(0x00010064));
   // The fours (below 10000) side by side as 16-bit lanes, then joined into
-  // two eights.
+  // two eights: 10000 times the first four plus the second.
   const __m128i eights = _mm_madd_epi16(_mm_packs_epi32(fours, fours), _mm_set1_epi32(0x00012710));
   std::uint64_t both = 0;
   _mm_storel_epi64(reinterpret_cast<__m128i*>(&both), eights);
@@ -424,8 +424,8 @@ template <class Steps>
     const std::uint64_t afterDigit = digitLanes << 1 | digitBefore;
     std::uint64_t starts = digitLanes & ~afterDigit & before;
     std::uint64_t ends = blankLanes & afterDigit & before;
-    // The token of `length` digits that ends in front of lane `end`; false
-    // after the last one there is room for.
+    // The token of `length` digits in front of the white space at lane
+    // `end`; false after the last one there is room for.
     const auto take = [&](std::size_t length, unsigned end) __attribute__((always_inline)) {
       const __m128i run = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(digits + end)),
                                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(kTrailingLanes + length)));
