@@ -22,6 +22,11 @@
 #if defined(__SSE2__) && !defined(PROMTOOLS_PORTABLE)
 #define PROMWORK_SSE2_NUMBERS 1
 #include <emmintrin.h>
+#if defined(__GNUC__) && defined(__x86_64__)
+// The forms for SSSE3, chosen at run time.
+#define PROMWORK_SSSE3_NUMBERS 1
+#include <tmmintrin.h>
+#endif
 #endif
 
 namespace promwork {
@@ -51,6 +56,15 @@ constexpr std::array<ByteLine, 256> makeByteLines() {
 constexpr std::array<ByteLine, 256> kByteLines = makeByteLines();
 
 bool isDigit(unsigned char c) { return static_cast<unsigned>(c - '0') < 10u; }
+
+// A word as its four bytes, the least significant first.
+inline void storeWord(std::uint8_t* out, std::uint32_t word) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(out, &word, sizeof word);
+  } else {
+    for (int i = 0; i < 4; ++i) out[i] = static_cast<std::uint8_t>(word >> (8 * i));
+  }
+}
 
 #ifndef PROMWORK_SSE2_NUMBERS
 // Word-at-a-time digit work, where SSE2 is missing: eight characters in a
@@ -132,16 +146,13 @@ constexpr std::array<std::uint64_t, 17> kInversesOf5 = makeInversesOf5();
 alignas(16) constexpr std::uint8_t kLeadingLanes[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
                                                         0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 
-// decimalRun16 in one register: the n leading digits and zeros behind them
-// spell value * 10^(16 - n), joined into pairs, fours and eights of digits
-// by multiply-adds; shifting out the 2^(16 - n) and multiplying by the
-// inverse of 5^(16 - n) leaves the value.
-inline std::size_t decimalRun(const char* text, std::uint64_t& value) {
-  const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
-  const __m128i digits = _mm_sub_epi8(chars, _mm_set1_epi8('0'));
-  const __m128i isDigit = _mm_cmplt_epi8(_mm_xor_si128(digits, _mm_set1_epi8(static_cast<char>(0x80))),
-                                         _mm_set1_epi8(static_cast<char>(0x80 + 10)));
-  const auto n = static_cast<unsigned>(std::countr_zero(~static_cast<std::uint32_t>(_mm_movemask_epi8(isDigit))));
+// The number spelt by the n (0 to 16) decimal digits at text[0, n), in one
+// register: the n digits and zeros behind them spell value * 10^(16 - n),
+// joined into pairs, fours and eights of digits by multiply-adds; shifting
+// out the 2^(16 - n) and multiplying by the inverse of 5^(16 - n) leaves the
+// value. Reads text[0, 16).
+inline std::uint64_t leadingDigitsValue(const char* text, unsigned n) {
+  const __m128i digits = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text)), _mm_set1_epi8('0'));
   const __m128i run = _mm_and_si128(digits, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLeadingLanes + 16 - n)));
   // Each 16-bit lane holds a digit in its low byte and the next in its high.
   const __m128i pairs = _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(run, _mm_set1_epi16(0xFF)), _mm_set1_epi16(10)),
@@ -151,7 +162,16 @@ inline std::size_t decimalRun(const char* text, std::uint64_t& value) {
   alignas(16) std::uint64_t halves[2];
   _mm_store_si128(reinterpret_cast<__m128i*>(halves), eights);
   const std::uint64_t whole = halves[0] * 100000000u + halves[1];
-  value = (whole >> (16 - n)) * kInversesOf5[16 - n];
+  return (whole >> (16 - n)) * kInversesOf5[16 - n];
+}
+
+// decimalRun16: the length of the leading run, then its value.
+inline std::size_t decimalRun(const char* text, std::uint64_t& value) {
+  const __m128i digits = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text)), _mm_set1_epi8('0'));
+  const __m128i isDigit = _mm_cmplt_epi8(_mm_xor_si128(digits, _mm_set1_epi8(static_cast<char>(0x80))),
+                                         _mm_set1_epi8(static_cast<char>(0x80 + 10)));
+  const auto n = static_cast<unsigned>(std::countr_zero(~static_cast<std::uint32_t>(_mm_movemask_epi8(isDigit))));
+  value = leadingDigitsValue(text, n);
   return n;
 }
 #else
@@ -232,51 +252,86 @@ struct LaneMasks {
   std::uint32_t digitLanes, blankLanes, lineFeedLanes;
 };
 
-inline LaneMasks laneMasks(const char* text) {
+template <class Steps>
+[[gnu::always_inline]] inline LaneMasks laneMasks(const char* text) {
   const __m128i sign = _mm_set1_epi8(static_cast<char>(0x80));
   const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
   const __m128i digits = _mm_sub_epi8(chars, _mm_set1_epi8('0'));
   // Unsigned "below" as a signed compare with the sign bits flipped.
   const __m128i isDigit = _mm_cmplt_epi8(_mm_xor_si128(digits, sign), _mm_set1_epi8(static_cast<char>(0x80 + 10)));
-  const __m128i isControlBlank = _mm_cmplt_epi8(_mm_xor_si128(_mm_sub_epi8(chars, _mm_set1_epi8('\t')), sign),
-                                                _mm_set1_epi8(static_cast<char>(0x80 + 5)));  // \t \n \v \f \r
-  const __m128i isBlank = _mm_or_si128(isControlBlank, _mm_cmpeq_epi8(chars, _mm_set1_epi8(' ')));
+  const __m128i isBlank = Steps::isBlank(chars);
   return {digits, isDigit, static_cast<std::uint32_t>(_mm_movemask_epi8(isDigit)),
           static_cast<std::uint32_t>(_mm_movemask_epi8(isBlank)),
           static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chars, _mm_set1_epi8('\n'))))};
 }
 
-// Ten times every byte, modulo 256.
-inline __m128i times10(__m128i x) {
-  const __m128i twice = _mm_add_epi8(x, x);
-  const __m128i five = _mm_add_epi8(_mm_add_epi8(twice, twice), x);
-  return _mm_add_epi8(five, five);
-}
+// The steps of the token kernels below that SSSE3 does in fewer
+// instructions, in their SSE2 form; Ssse3Steps has the same members.
+struct Sse2Steps {
+  // The values of the lanes in `ends` to out[0, n), for n of them.
+  static std::size_t gatherEnds(const std::uint8_t* values, std::uint64_t ends, std::uint8_t* out) {
+    std::size_t n = 0;
+    for (; ends != 0; ends &= ends - 1) out[n++] = values[std::countr_zero(ends)];
+    return n;
+  }
 
-// The value, modulo 256, of every lane as the last digit of a token of up to
-// three digits: its digit, plus ten times the one before, plus a hundred
-// times the one before that while both are digits. `before` is the lanes
-// in front of these 16 (zero at the start).
-inline __m128i tokenEndValues(const LaneMasks& lanes, const LaneMasks& before) {
-  const __m128i ones = _mm_and_si128(lanes.digits, lanes.isDigit);
-  const __m128i onesBefore = _mm_and_si128(before.digits, before.isDigit);
-  const __m128i tens = _mm_or_si128(_mm_slli_si128(ones, 1), _mm_srli_si128(onesBefore, 15));
-  const __m128i hundreds =
-      _mm_and_si128(_mm_or_si128(_mm_slli_si128(ones, 2), _mm_srli_si128(onesBefore, 14)),
-                    _mm_or_si128(_mm_slli_si128(lanes.isDigit, 1), _mm_srli_si128(before.isDigit, 15)));
-  return _mm_add_epi8(ones, times10(_mm_add_epi8(tens, times10(hundreds))));
-}
+  static std::size_t countBits(std::uint64_t bits) { return countBits64(bits); }
+
+  // All ones in the white-space lanes.
+  static __m128i isBlank(__m128i chars) {
+    const __m128i isControlBlank =
+        _mm_cmplt_epi8(_mm_xor_si128(_mm_sub_epi8(chars, _mm_set1_epi8('\t')), _mm_set1_epi8(static_cast<char>(0x80))),
+                       _mm_set1_epi8(static_cast<char>(0x80 + 5)));  // \t \n \v \f \r
+    return _mm_or_si128(isControlBlank, _mm_cmpeq_epi8(chars, _mm_set1_epi8(' ')));
+  }
+
+  // Ten times every byte, modulo 256.
+  static __m128i times10(__m128i x) {
+    const __m128i twice = _mm_add_epi8(x, x);
+    const __m128i five = _mm_add_epi8(_mm_add_epi8(twice, twice), x);
+    return _mm_add_epi8(five, five);
+  }
+
+  // The value, modulo 256, of every lane as the last digit of a token of up
+  // to three digits: its digit, plus ten times the one before, plus a
+  // hundred times the one before that while both are digits. `before` is
+  // the lanes in front of these 16 (zero at the start).
+  static __m128i tokenEndValues(const LaneMasks& lanes, const LaneMasks& before) {
+    const __m128i ones = _mm_and_si128(lanes.digits, lanes.isDigit);
+    const __m128i onesBefore = _mm_and_si128(before.digits, before.isDigit);
+    const __m128i tens = _mm_or_si128(_mm_slli_si128(ones, 1), _mm_srli_si128(onesBefore, 15));
+    const __m128i hundreds =
+        _mm_and_si128(_mm_or_si128(_mm_slli_si128(ones, 2), _mm_srli_si128(onesBefore, 14)),
+                      _mm_or_si128(_mm_slli_si128(lanes.isDigit, 1), _mm_srli_si128(before.isDigit, 15)));
+    return _mm_add_epi8(ones, times10(_mm_add_epi8(tens, times10(hundreds))));
+  }
+
+  // Each 16-bit lane of 16 digit values, the first the most significant:
+  // ten times its low byte plus its high byte.
+  static __m128i digitPairs(__m128i digits) {
+    return _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(digits, _mm_set1_epi16(0xFF)), _mm_set1_epi16(10)),
+                         _mm_srli_epi16(digits, 8));
+  }
+};
+
+// What byteTokens64 finds in its 64 characters: the lanes where the tokens
+// to take end, and what it consumes.
+struct ByteTokenEnds {
+  std::uint64_t ends;
+  TokenRun run;  // with no tokens counted
+};
 
 // byteTokens64 on four registers of 16 characters: 64-bit masks of the
 // digit, white-space and line-feed lanes give where tokens start and end,
-// and the values of all lanes are worked out at once.
-inline TokenRun byteTokensSse2(const char* text, std::uint8_t* out) {
-  alignas(16) std::uint8_t values[64];
+// and the values of all lanes, as the last digit of a token, are worked out
+// at once into values[0, 64).
+template <class Steps>
+[[gnu::always_inline]] inline ByteTokenEnds byteTokenEnds(const char* text, std::uint8_t* values) {
   std::uint64_t digitLanes = 0, blankLanes = 0, lineFeedLanes = 0;
   LaneMasks previous{_mm_setzero_si128(), _mm_setzero_si128(), 0, 0, 0};
   for (int i = 0; i < 4; ++i) {
-    const LaneMasks lanes = laneMasks(text + 16 * i);
-    _mm_store_si128(reinterpret_cast<__m128i*>(values + 16 * i), tokenEndValues(lanes, previous));
+    const LaneMasks lanes = laneMasks<Steps>(text + 16 * i);
+    _mm_store_si128(reinterpret_cast<__m128i*>(values + 16 * i), Steps::tokenEndValues(lanes, previous));
     digitLanes |= std::uint64_t{lanes.digitLanes} << 16 * i;
     blankLanes |= std::uint64_t{lanes.blankLanes} << 16 * i;
     lineFeedLanes |= std::uint64_t{lanes.lineFeedLanes} << 16 * i;
@@ -289,14 +344,242 @@ inline TokenRun byteTokensSse2(const char* text, std::uint8_t* out) {
   const std::uint64_t digitsBefore = digitLanes & before;
   const std::uint64_t ends = digitsBefore & (blankLanes & before) >> 1;  // a digit with white space after it
   const std::uint64_t starts = digitsBefore & ~(digitLanes << 1);
-  std::size_t n = 0;
-  for (std::uint64_t e = ends; e != 0; e &= e - 1) out[n++] = values[std::countr_zero(e)];
-  // Every token before the limit was taken, or all but the last, which
-  // runs into the limit or past the 64 characters and has no end.
+  // Every token before the limit is taken, or all but the last, which runs
+  // into the limit or past the 64 characters and has no end.
   const unsigned lastStart = static_cast<unsigned>(std::bit_width(starts)) - 1;
   const unsigned consumed = starts == 0 || (ends >> lastStart) != 0 ? limit : lastStart;
-  return {consumed, n, countBits64(lineFeedLanes & lanesBelow(consumed))};
+  return {ends, {consumed, 0, Steps::countBits(lineFeedLanes & lanesBelow(consumed))}};
 }
+
+template <class Steps>
+[[gnu::always_inline]] inline TokenRun byteTokensVector(const char* text, std::uint8_t* out) {
+  alignas(16) std::uint8_t values[64];
+  ByteTokenEnds found = byteTokenEnds<Steps>(text, values);
+  found.run.tokens = Steps::gatherEnds(values, found.ends, out);
+  return found.run;
+}
+
+// byteTokenRuns: byteTokensVector over and over.
+template <class Steps>
+[[gnu::always_inline]] inline TokenRun byteTokenRunsVector(const char* text, std::size_t readable,
+                                                           std::size_t maxTokens, std::uint8_t* out) {
+  TokenRun taken{0, 0, 0};
+  while (readable - taken.consumed >= 64 && maxTokens - taken.tokens >= 32) {
+    const TokenRun run = byteTokensVector<Steps>(text + taken.consumed, out + taken.tokens);
+    if (run.consumed == 0) break;
+    taken.consumed += run.consumed;
+    taken.tokens += run.tokens;
+    taken.lineFeeds += run.lineFeeds;
+  }
+  return taken;
+}
+
+// Sixteen lanes of zeros, then sixteen of all ones: 16 bytes from
+// kTrailingLanes + n keep the last n lanes.
+alignas(16) constexpr std::uint8_t kTrailingLanes[32] = {
+    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
+// The number spelt by 16 digit values, the first the most significant, in
+// the lanes of `digits`.
+template <class Steps>
+[[gnu::always_inline]] inline std::uint64_t sixteenDigitsValue(__m128i digits) {
+  // Pairs of digits, then fours: 100 times the first pair plus the second.
+  const __m128i fours = _mm_madd_epi16(Steps::digitPairs(digits), _mm_set1_epi32(0x00010064));
+  // The fours (below 10000) side by side as 16-bit lanes, then joined into
+  // two eights: 10000 times the first four plus the second.
+  const __m128i eights = _mm_madd_epi16(_mm_packs_epi32(fours, fours), _mm_set1_epi32(0x00012710));
+  std::uint64_t both = 0;
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(&both), eights);
+  return (both & 0xFFFFFFFFu) * 100000000u + (both >> 32);
+}
+
+// wordTokenBlocks with the lane masks of byteTokens64, a block of 64
+// characters at a time: a token starts at a digit after no digit and ends
+// at white space after a digit, and the i-th start and the i-th end bound
+// the i-th token (a start without an end is carried to the next block). The
+// digit values of the block go to a buffer behind the last 16 of the block
+// before, so that one 16-lane load ending at a token's last digit, its lanes
+// in front of the token cleared, holds each token's digits.
+template <class Steps>
+[[gnu::always_inline]] inline TokenRun wordTokens(const char* text, std::size_t blocks, std::size_t maxTokens,
+                                                  std::uint8_t* out) {
+  alignas(16) std::uint8_t digits[16 + 64] = {};
+  std::size_t n = 0;
+  std::size_t lineFeeds = 0;
+  std::size_t start = 0;          // of the token without an end yet
+  bool open = false;              // whether there is one
+  std::uint64_t digitBefore = 0;  // 1 when the block before ended in a digit
+  for (std::size_t base = 0; base < 64 * blocks; base += 64) {
+    std::uint64_t digitLanes = 0, blankLanes = 0, lineFeedLanes = 0;
+    std::memcpy(digits, digits + 64, 16);
+    for (int i = 0; i < 4; ++i) {
+      const LaneMasks lanes = laneMasks<Steps>(text + base + 16 * i);
+      _mm_store_si128(reinterpret_cast<__m128i*>(digits + 16 + 16 * i), lanes.digits);
+      digitLanes |= std::uint64_t{lanes.digitLanes} << 16 * i;
+      blankLanes |= std::uint64_t{lanes.blankLanes} << 16 * i;
+      lineFeedLanes |= std::uint64_t{lanes.lineFeedLanes} << 16 * i;
+    }
+    const auto limit = static_cast<unsigned>(std::countr_zero(~(digitLanes | blankLanes)));  // 64 for none
+    const std::uint64_t before = lanesBelow(limit);
+    const std::uint64_t afterDigit = digitLanes << 1 | digitBefore;
+    std::uint64_t starts = digitLanes & ~afterDigit & before;
+    std::uint64_t ends = blankLanes & afterDigit & before;
+    // The token of `length` digits in front of the white space at lane
+    // `end`; false after the last one there is room for.
+    const auto take = [&](std::size_t length, unsigned end) __attribute__((always_inline)) {
+      const __m128i run = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(digits + end)),
+                                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(kTrailingLanes + length)));
+      storeWord(out + 4 * n++,
+                static_cast<std::uint32_t>(std::min<std::uint64_t>(sixteenDigitsValue<Steps>(run), 0xFFFFFFFFu)));
+      return n != maxTokens;
+    };
+    constexpr std::size_t kGoingOn = ~std::size_t{0};
+    std::size_t stop = kGoingOn;  // where the tokens end, once they do
+    if (open && ends != 0) {      // the first end closes the token from the block before
+      const auto end = static_cast<unsigned>(std::countr_zero(ends));
+      ends &= ends - 1;
+      open = false;
+      if (base + end - start > 16) stop = start;
+      else if (!take(base + end - start, end)) stop = base + end + 1;
+    }
+    if (stop == kGoingOn) {
+      for (; ends != 0; ends &= ends - 1) {
+        const auto first = static_cast<unsigned>(std::countr_zero(starts));
+        const auto end = static_cast<unsigned>(std::countr_zero(ends));
+        starts &= starts - 1;
+        if (end - first > 16) {
+          stop = base + first;
+          break;
+        }
+        if (!take(end - first, end)) {
+          stop = base + end + 1;
+          break;
+        }
+      }
+    }
+    if (stop == kGoingOn) {
+      if (starts != 0) {  // the last token has no end in this block
+        start = base + static_cast<unsigned>(std::countr_zero(starts));
+        open = true;
+      }
+      if (limit < 64) stop = open ? start : base + limit;
+    }
+    if (stop != kGoingOn) {
+      const std::size_t within = stop > base ? stop - base : 0;
+      return {stop, n, lineFeeds + Steps::countBits(lineFeedLanes & lanesBelow(static_cast<unsigned>(within)))};
+    }
+    lineFeeds += Steps::countBits(lineFeedLanes);
+    digitBefore = digitLanes >> 63;
+  }
+  return {open ? start : 64 * blocks, n, lineFeeds};
+}
+#endif
+
+#ifdef PROMWORK_SSSE3_NUMBERS
+// For each pattern of token ends in eight lanes, the byte shuffle that
+// gathers the values of those lanes at the front, and how many there are.
+struct EndGather {
+  std::uint8_t lanes[8];
+  std::uint32_t count;
+};
+
+constexpr std::array<EndGather, 256> makeEndGathers() {
+  std::array<EndGather, 256> gathers{};
+  for (unsigned pattern = 0; pattern < 256; ++pattern) {
+    EndGather& gather = gathers[pattern];
+    for (std::uint8_t& lane : gather.lanes) lane = 0x80;  // a zero
+    for (std::uint8_t lane = 0; lane < 8; ++lane)
+      if ((pattern >> lane & 1) != 0) gather.lanes[gather.count++] = lane;
+  }
+  return gathers;
+}
+
+constexpr std::array<EndGather, 256> kEndGathers = makeEndGathers();
+
+// The steps of Sse2Steps with the byte shuffles and byte multiply-adds of
+// SSSE3, and the population count instruction.
+struct Ssse3Steps {
+  [[gnu::target("popcnt")]] static std::size_t countBits(std::uint64_t bits) {
+    return static_cast<std::size_t>(__builtin_popcountll(bits));
+  }
+
+  // For each low nibble the one white-space character with it (0 where
+  // there is none, which only the character 0 has, and that nibble's
+  // entry is the space).
+  static constexpr std::uint8_t kBlankOfNibble[16] = {' ', 0, 0, 0, 0, 0, 0, 0, 0, '\t', '\n', '\v', '\f', '\r', 0, 0};
+
+  // A character is white space when it is the one of its low nibble; the
+  // shuffle gives 0 for characters from 0x80, which are none.
+  [[gnu::target("ssse3")]] static __m128i isBlank(__m128i chars) {
+    return _mm_cmpeq_epi8(_mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kBlankOfNibble)), chars),
+                          chars);
+  }
+
+  // Ten and a hundred times each digit, modulo 256.
+  static constexpr std::uint8_t kTens[16] = {0, 10, 20, 30, 40, 50, 60, 70, 80, 90};
+  static constexpr std::uint8_t kHundreds[16] = {0, 100, 200, 44, 144, 244, 88, 188, 32, 132};
+
+  [[gnu::target("ssse3")]] static __m128i tokenEndValues(const LaneMasks& lanes, const LaneMasks& before) {
+    const __m128i ones = _mm_and_si128(lanes.digits, lanes.isDigit);
+    const __m128i onesBefore = _mm_and_si128(before.digits, before.isDigit);
+    const __m128i tens = _mm_alignr_epi8(ones, onesBefore, 15);
+    const __m128i hundreds =
+        _mm_and_si128(_mm_alignr_epi8(ones, onesBefore, 14), _mm_alignr_epi8(lanes.isDigit, before.isDigit, 15));
+    return _mm_add_epi8(
+        ones, _mm_add_epi8(_mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kTens)), tens),
+                           _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kHundreds)), hundreds)));
+  }
+
+  [[gnu::target("ssse3")]] static __m128i digitPairs(__m128i digits) {
+    return _mm_maddubs_epi16(digits, _mm_set1_epi16(0x010A));  // ten times the first byte plus the second
+  }
+
+  // gatherEnds with no branch per token: the values are gathered eight
+  // lanes at a time, and out[n, 32) may be written as well. Ends never
+  // touch (each has white space after it): there are at most 32.
+  [[gnu::target("ssse3")]] static std::size_t gatherEnds(const std::uint8_t* values, std::uint64_t ends,
+                                                         std::uint8_t* out) {
+    alignas(16) std::uint8_t gathered[32 + 8];  // each step stores eight bytes
+    std::size_t n = 0;
+    for (int i = 0; i < 8; ++i) {
+      const EndGather& gather = kEndGathers[ends >> 8 * i & 0xFF];
+      const __m128i lanes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(values + 8 * i));
+      const __m128i order = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(gather.lanes));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(gathered + n), _mm_shuffle_epi8(lanes, order));
+      n += gather.count;
+    }
+    std::memcpy(out, gathered, 32);
+    return n;
+  }
+};
+
+[[gnu::target("ssse3,popcnt")]] TokenRun byteTokenRunsSsse3(const char* text, std::size_t readable,
+                                                            std::size_t maxTokens, std::uint8_t* out) {
+  return byteTokenRunsVector<Ssse3Steps>(text, readable, maxTokens, out);
+}
+
+[[gnu::target("ssse3,popcnt")]] TokenRun byteTokensSsse3(const char* text, std::uint8_t* out) {
+  return byteTokensVector<Ssse3Steps>(text, out);
+}
+
+[[gnu::target("ssse3,popcnt")]] TokenRun wordTokensSsse3(const char* text, std::size_t blocks, std::size_t maxTokens,
+                                                         std::uint8_t* out) {
+  return wordTokens<Ssse3Steps>(text, blocks, maxTokens, out);
+}
+
+bool environmentSays(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && std::strcmp(value, "1") == 0;
+}
+
+// Whether the SSSE3 and POPCNT forms run, set once before main;
+// PROMTOOLS_BASELINE=1 keeps to the SSE2 forms.
+const bool shuffleKernelsActive = [] {
+  __builtin_cpu_init();
+  return wordKernelsActive() && !environmentSays("PROMTOOLS_BASELINE") && __builtin_cpu_supports("ssse3") &&
+         __builtin_cpu_supports("popcnt");
+}();
 #endif
 
 // The value of a plain token, digit by digit; add() refuses a non-digit.
@@ -349,10 +632,11 @@ constexpr std::size_t kDecimalMax = 19;  // digits that fit 64 bits
 // characters, a token that runs up to the end of the input), which is left
 // for xParseData; white space before it is consumed.
 //
-// With `takeRun` (not null) the runs of short tokens go kRunChars characters
-// at a time: takeRun(text) takes up to kRunChars / 2 tokens ("1 " over and
-// over) from text[0, kRunChars) as byteTokens64 does and returns what it
-// took.
+// With `takeRun` (not null) the runs of tokens go a block of characters at
+// a time: takeRun(text, readable, maxTokens) takes up to maxTokens tokens
+// from text[0, readable), where readable is at least kRunChars, as
+// byteTokenRuns and wordTokenBlocks do, and returns what it took; nothing
+// consumed leaves the next token to the loop here.
 constexpr std::size_t kRunChars = 64;
 
 template <class Digits, class Take, class TakeRun = std::nullptr_t>
@@ -396,8 +680,8 @@ std::size_t takePlainTokens(tf::Channel& input, std::size_t maxTokens, std::size
       }
       if (taken == maxTokens) break;
     } else {
-      if (wordAtATime && avail - k >= kRunChars && maxTokens - taken >= kRunChars / 2) {
-        const TokenRun run = takeRun(p + k);
+      if (wordAtATime && avail - k >= kRunChars) {
+        const TokenRun run = takeRun(p + k, avail - k, maxTokens - taken);
         if (run.consumed > 0) {
           k += run.consumed;
           lines += static_cast<std::int64_t>(run.lineFeeds);
@@ -461,15 +745,7 @@ std::uint32_t digitsValue(const std::string& text, std::uint32_t limit) {
 bool inputExhausted(const tf::Channel& input) { return input.eof() && input.tokenKind() == tf::kSpace; }
 
 void putWord(std::uint32_t word, std::int32_t& stored, McsRecord& block) {
-  std::uint8_t* out = block.data.data() + stored;
-  if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(out, &word, sizeof word);
-  } else {
-    out[0] = static_cast<std::uint8_t>(word);
-    out[1] = static_cast<std::uint8_t>(word >> 8);
-    out[2] = static_cast<std::uint8_t>(word >> 16);
-    out[3] = static_cast<std::uint8_t>(word >> 24);
-  }
+  storeWord(block.data.data() + stored, word);
   stored += 4;
 }
 
@@ -564,10 +840,35 @@ std::size_t decimalRun16(const char* text, std::uint64_t& value) { return decima
 bool hexWord8(const char* text, std::uint32_t& word) { return hexWord(text, word); }
 
 TokenRun byteTokens64(const char* text, std::uint8_t* out) {
+#ifdef PROMWORK_SSSE3_NUMBERS
+  if (shuffleKernelsActive) return byteTokensSsse3(text, out);
+#endif
 #ifdef PROMWORK_SSE2_NUMBERS
-  return byteTokensSse2(text, out);
+  return byteTokensVector<Sse2Steps>(text, out);
 #else
   return scalar::byteTokens64(text, out);
+#endif
+}
+
+TokenRun byteTokenRuns(const char* text, std::size_t readable, std::size_t maxTokens, std::uint8_t* out) {
+#ifdef PROMWORK_SSSE3_NUMBERS
+  if (shuffleKernelsActive) return byteTokenRunsSsse3(text, readable, maxTokens, out);
+#endif
+#ifdef PROMWORK_SSE2_NUMBERS
+  return byteTokenRunsVector<Sse2Steps>(text, readable, maxTokens, out);
+#else
+  return scalar::byteTokenRuns(text, readable, maxTokens, out);
+#endif
+}
+
+TokenRun wordTokenBlocks(const char* text, std::size_t blocks, std::size_t maxTokens, std::uint8_t* out) {
+#ifdef PROMWORK_SSSE3_NUMBERS
+  if (shuffleKernelsActive) return wordTokensSsse3(text, blocks, maxTokens, out);
+#endif
+#ifdef PROMWORK_SSE2_NUMBERS
+  return wordTokens<Sse2Steps>(text, blocks, maxTokens, out);
+#else
+  return scalar::wordTokenBlocks(text, blocks, maxTokens, out);
 #endif
 }
 
@@ -592,22 +893,59 @@ bool hexWord8(const char* text, std::uint32_t& word) {
   return true;
 }
 
-TokenRun byteTokens64(const char* text, std::uint8_t* out) {
+namespace {
+
+// The plain tokens of one to maxDigits digits at the start of text[0, size),
+// each handed to store(index, value); after the maxTokens-th only the white
+// space character behind it is consumed.
+template <class Store>
+TokenRun plainTokens(const char* text, std::size_t size, std::size_t maxDigits, std::size_t maxTokens, Store store) {
   TokenRun taken{0, 0, 0};
   std::size_t k = 0;
   std::size_t lineFeeds = 0;
   for (;;) {
-    for (; k < 64 && tf::isBlank(static_cast<unsigned char>(text[k])); ++k)
+    for (; k < size && tf::isBlank(static_cast<unsigned char>(text[k])); ++k)
       if (text[k] == '\n') ++lineFeeds;
     taken.consumed = k;
     taken.lineFeeds = lineFeeds;
     const std::size_t start = k;
-    unsigned value = 0;
-    for (; k < 64 && k - start < 4 && isDigit(static_cast<unsigned char>(text[k])); ++k)
+    std::uint64_t value = 0;
+    for (; k < size && k - start <= maxDigits && isDigit(static_cast<unsigned char>(text[k])); ++k)
       value = value * 10 + static_cast<unsigned>(text[k] - '0');
-    if (k == start || k - start > 3 || k == 64 || !tf::isBlank(static_cast<unsigned char>(text[k]))) return taken;
-    out[taken.tokens++] = static_cast<std::uint8_t>(value);
+    if (k == start || k - start > maxDigits || k == size || !tf::isBlank(static_cast<unsigned char>(text[k])))
+      return taken;
+    store(taken.tokens++, value);
+    if (taken.tokens == maxTokens) {
+      taken.consumed = k + 1;
+      taken.lineFeeds = lineFeeds + (text[k] == '\n');
+      return taken;
+    }
   }
+}
+
+}  // namespace
+
+TokenRun byteTokens64(const char* text, std::uint8_t* out) {
+  return plainTokens(text, 64, 3, 64,
+                     [&](std::size_t i, std::uint64_t value) { out[i] = static_cast<std::uint8_t>(value); });
+}
+
+TokenRun byteTokenRuns(const char* text, std::size_t readable, std::size_t maxTokens, std::uint8_t* out) {
+  TokenRun taken{0, 0, 0};
+  while (readable - taken.consumed >= 64 && maxTokens - taken.tokens >= 32) {
+    const TokenRun run = byteTokens64(text + taken.consumed, out + taken.tokens);
+    if (run.consumed == 0) break;
+    taken.consumed += run.consumed;
+    taken.tokens += run.tokens;
+    taken.lineFeeds += run.lineFeeds;
+  }
+  return taken;
+}
+
+TokenRun wordTokenBlocks(const char* text, std::size_t blocks, std::size_t maxTokens, std::uint8_t* out) {
+  return plainTokens(text, 64 * blocks, 16, maxTokens, [&](std::size_t i, std::uint64_t value) {
+    storeWord(out + 4 * i, static_cast<std::uint32_t>(std::min<std::uint64_t>(value, 0xFFFFFFFFu)));
+  });
 }
 
 }  // namespace scalar
@@ -733,8 +1071,8 @@ std::int32_t readDecBlock(tf::Channel& input, McsRecord& block) {
     out[stored++] = static_cast<std::uint8_t>(std::min<std::uint64_t>(value, std::numeric_limits<std::int32_t>::max()));
   };
   while (stored < block.count) {
-    auto takeRun = [&](const char* text) {
-      const TokenRun run = byteTokens64(text, out + stored);
+    auto takeRun = [&](const char* text, std::size_t readable, std::size_t maxTokens) {
+      const TokenRun run = byteTokenRuns(text, readable, maxTokens, out + stored);
       stored += static_cast<std::int32_t>(run.tokens);
       return run;
     };
@@ -758,10 +1096,15 @@ std::int32_t readLongBlock(tf::Channel& input, McsRecord& block, int numberForma
     putWord(static_cast<std::uint32_t>(std::min<std::uint64_t>(value, std::numeric_limits<std::uint32_t>::max())),
             stored, block);
   };
+  auto takeDecimalRun = [&](const char* text, std::size_t readable, std::size_t maxTokens) {
+    const TokenRun run = wordTokenBlocks(text, readable / kRunChars, maxTokens, block.data.data() + stored);
+    stored += static_cast<std::int32_t>(4 * run.tokens);
+    return run;
+  };
   while (block.count - stored >= 4) {
     const auto room = static_cast<std::size_t>((block.count - stored) / 4);
     if (numberFormat == 0) takePlainTokens<HexDigits>(input, room, 8, 8, takeHex);
-    else takePlainTokens<DecimalDigits>(input, room, 1, kDecimalMax, takeDecimal);
+    else takePlainTokens<DecimalDigits>(input, room, 1, kDecimalMax, takeDecimal, takeDecimalRun);
     if (block.count - stored < 4) break;
     tf::xParseData(input, 2);
     if (inputExhausted(input)) break;

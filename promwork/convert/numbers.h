@@ -48,16 +48,32 @@ struct TokenRun {
 
 /// The leading plain byte tokens of text[0, 64): white space, then one to
 /// three decimal digits followed by white space, over and over. Stores the
-/// low 8 bits of each token's value at out[0, 32) and consumes the tokens,
-/// the white space after each and any white space after the last; stops in
-/// front of anything else (a longer token, one that runs past text[64),
-/// other characters). The vector form of the byte reader's inner loop.
+/// low 8 bits of each token's value at out[0, tokens) (and may write the
+/// rest of out[0, 32)) and consumes the tokens, the white space after each
+/// and any white space after the last; stops in front of anything else (a
+/// longer token, one that runs past text[64), other characters). The vector
+/// form of the byte reader's inner loop.
 TokenRun byteTokens64(const char* text, std::uint8_t* out);
+
+/// byteTokens64 over and over, each time on what the last left, while
+/// text[0, readable) has 64 characters left and out[0, maxTokens) room for
+/// 32 more tokens, until one takes nothing.
+TokenRun byteTokenRuns(const char* text, std::size_t readable, std::size_t maxTokens, std::uint8_t* out);
+
+/// The word reader's counterpart of byteTokens64 over text[0, 64 * blocks):
+/// tokens of one to sixteen decimal digits, each stored as its value, at
+/// most 4294967295, in four bytes with the least significant first at
+/// out[0, 4 * maxTokens). Takes at most maxTokens (at least 1) tokens; after
+/// the last of those only the one white-space character behind it is
+/// consumed.
+TokenRun wordTokenBlocks(const char* text, std::size_t blocks, std::size_t maxTokens, std::uint8_t* out);
 
 namespace scalar {
 std::size_t decimalRun16(const char* text, std::uint64_t& value);
 bool hexWord8(const char* text, std::uint32_t& word);
 TokenRun byteTokens64(const char* text, std::uint8_t* out);
+TokenRun byteTokenRuns(const char* text, std::size_t readable, std::size_t maxTokens, std::uint8_t* out);
+TokenRun wordTokenBlocks(const char* text, std::size_t blocks, std::size_t maxTokens, std::uint8_t* out);
 }  // namespace scalar
 
 }  // namespace promwork

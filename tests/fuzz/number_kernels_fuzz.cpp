@@ -33,6 +33,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(taken.consumed == expected.consumed && taken.tokens == expected.tokens &&
           taken.lineFeeds == expected.lineFeeds);
     check(std::equal(bytes, bytes + taken.tokens, referenceBytes));
+    const std::size_t readable = std::min<std::size_t>(input.size() - at, 256);
+    const std::size_t byteLimit = 31 + static_cast<unsigned char>(input[at]) % 128;
+    std::vector<std::uint8_t> runBytes(byteLimit), referenceRunBytes(byteLimit);
+    const promwork::TokenRun runs = promwork::byteTokenRuns(text, readable, byteLimit, runBytes.data());
+    const promwork::TokenRun expectedRuns =
+        promwork::scalar::byteTokenRuns(text, readable, byteLimit, referenceRunBytes.data());
+    check(runs.consumed == expectedRuns.consumed && runs.tokens == expectedRuns.tokens &&
+          runs.lineFeeds == expectedRuns.lineFeeds);
+    check(std::equal(runBytes.begin(), runBytes.begin() + runs.tokens, referenceRunBytes.begin()));
+    // As many whole blocks as there are, up to four, and a token limit
+    // from the input itself.
+    const std::size_t blocks = std::min<std::size_t>((input.size() - at) / 64, 4);
+    const std::size_t maxTokens = 1 + static_cast<unsigned char>(input[at]) % 64;
+    std::vector<std::uint8_t> words(4 * maxTokens), referenceWords(4 * maxTokens);
+    const promwork::TokenRun wordsTaken = promwork::wordTokenBlocks(text, blocks, maxTokens, words.data());
+    const promwork::TokenRun wordsExpected =
+        promwork::scalar::wordTokenBlocks(text, blocks, maxTokens, referenceWords.data());
+    check(wordsTaken.consumed == wordsExpected.consumed && wordsTaken.tokens == wordsExpected.tokens &&
+          wordsTaken.lineFeeds == wordsExpected.lineFeeds);
+    check(std::equal(words.begin(), words.begin() + 4 * wordsTaken.tokens, referenceWords.begin()));
   }
   return 0;
 }

@@ -498,6 +498,20 @@ TEST(DigitKernels, ByteTokensMatchTheirReferenceForm) {
     EXPECT_EQ(taken.lineFeeds, expected.lineFeeds) << text;
     EXPECT_TRUE(std::equal(out, out + taken.tokens, reference)) << text;
   }
+  // Runs of calls over longer text, with room for fewer tokens at times.
+  for (std::size_t i = 0; i + 4 < texts.size(); i += 3) {
+    const std::string text = texts[i] + texts[i + 1] + texts[i + 2] + texts[i + 3];
+    const std::size_t maxTokens = i % 2 ? 160 : 31 + i % 64;
+    std::vector<std::uint8_t> out(maxTokens), reference(maxTokens);
+    const promwork::TokenRun taken = promwork::byteTokenRuns(text.data(), text.size(), maxTokens, out.data());
+    const promwork::TokenRun expected =
+        promwork::scalar::byteTokenRuns(text.data(), text.size(), maxTokens, reference.data());
+    ASSERT_EQ(taken.consumed, expected.consumed) << text;
+    ASSERT_EQ(taken.tokens, expected.tokens) << text;
+    EXPECT_EQ(taken.lineFeeds, expected.lineFeeds) << text;
+    EXPECT_TRUE(std::equal(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(taken.tokens), reference.begin()))
+        << text;
+  }
   std::uint8_t out[32] = {};
   const promwork::TokenRun taken =
       promwork::byteTokens64("255 256 7\n1234 9 8 7 6 5 4 3 2 1 0 1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6", out);
@@ -507,6 +521,68 @@ TEST(DigitKernels, ByteTokensMatchTheirReferenceForm) {
   EXPECT_EQ(out[0], 255);
   EXPECT_EQ(out[1], 0);
   EXPECT_EQ(out[2], 7);
+}
+
+// The word token kernel against its reference form, over one to four
+// blocks of 64 characters with any token limit: tokens of every length up
+// to and past sixteen digits, values past 32 bits, signs, and tokens across
+// the blocks and past their end.
+TEST(DigitKernels, WordTokensMatchTheirReferenceForm) {
+  std::vector<std::string> texts = {
+      "4294967295 4294967296 0 00000000000000004294967295 18446744073709551615 1\r\n",
+      "1234567890123456 12345678901234567 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16",
+      "9999999999999999\n9999999999999999\n9999999999999999\n999999999999999 12345678901234567890",
+      "1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 7 8 9 0",
+      "7 - 5 -5 8\t9\v10\f11",
+      "123456789 123456789 123456789 123456789 123456789 123456789 12 4294967295999",
+      "123456789 123456789 123456789 123456789 123456789 123456789 123 42949672959",
+      "                                                               1 2",
+      "12x 3 4",
+      std::string(60, ' ') + std::string(100, '5') + " 1 2 3",
+      std::string(63, ' ') + "1" + std::string(63, ' ') + "2 3"};
+  std::mt19937 random(9);
+  for (int i = 0; i < 30000; ++i) {
+    std::string text;
+    const std::size_t size = 64 * (1 + random() % 4);
+    while (text.size() < size) {
+      const unsigned length = random() % 4 == 0 ? 1 + random() % 20 : 8 + random() % 3;
+      for (unsigned d = 0; d < length; ++d) text += static_cast<char>('0' + random() % 10);
+      const unsigned pick = random() % 256;
+      text += pick == 0 ? static_cast<char>(random()) : " \n\r\t "[pick % 5];
+    }
+    text.resize(size);
+    texts.push_back(text);
+  }
+  std::size_t limitPick = 0;
+  for (std::string text : texts) {
+    text.resize((text.size() + 63) / 64 * 64, ' ');
+    const std::size_t blocks = text.size() / 64;
+    const std::size_t maxTokens = ++limitPick % 3 == 0 ? 1 + limitPick % 13 : 64 * blocks;
+    std::vector<std::uint8_t> out(4 * maxTokens), reference(4 * maxTokens);
+    const promwork::TokenRun taken = promwork::wordTokenBlocks(text.data(), blocks, maxTokens, out.data());
+    const promwork::TokenRun expected =
+        promwork::scalar::wordTokenBlocks(text.data(), blocks, maxTokens, reference.data());
+    ASSERT_EQ(taken.consumed, expected.consumed) << text;
+    ASSERT_EQ(taken.tokens, expected.tokens) << text;
+    EXPECT_EQ(taken.lineFeeds, expected.lineFeeds) << text;
+    EXPECT_TRUE(std::equal(out.begin(), out.begin() + 4 * static_cast<std::ptrdiff_t>(taken.tokens), reference.begin()))
+        << text;
+  }
+  std::uint8_t out[128] = {};
+  const promwork::TokenRun taken = promwork::wordTokenBlocks(
+      "4294967296 1234567890123456\n12345678901234567 1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 7 8 9 0 1 2", 1, 32, out);
+  EXPECT_EQ(taken.consumed, 28u);
+  EXPECT_EQ(taken.tokens, 2u);
+  EXPECT_EQ(taken.lineFeeds, 1u);
+  const std::uint8_t expected[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  EXPECT_TRUE(std::equal(out, out + 8, expected));
+  // A token limit consumes the white space right behind the last token only.
+  const promwork::TokenRun limited =
+      promwork::wordTokenBlocks("7\n\n8 9 1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 7 8 9 0 1 2", 1, 1, out);
+  EXPECT_EQ(limited.consumed, 2u);
+  EXPECT_EQ(limited.tokens, 1u);
+  EXPECT_EQ(limited.lineFeeds, 1u);
+  EXPECT_EQ(out[0], 7);
 }
 
 TEST(NumberText, DecimalAndHexDigitsOfEdgeValues) {
