@@ -8,10 +8,6 @@
 #include "common/hex_text.h"
 #include "common/simd.h"
 
-#ifdef TF_SSE2_KERNELS
-#include <tmmintrin.h>
-#endif
-
 namespace tf {
 
 namespace {
@@ -330,10 +326,6 @@ bool environmentSays(const char* name) {
 // called by another static initializer before it is set runs the
 // reference form, which gives the same result.
 const bool vectorKernels = !environmentSays("PROMTOOLS_PORTABLE");
-// The forms for instructions beyond SSE2 that the processor is asked for at
-// run time; PROMTOOLS_BASELINE=1 keeps to the SSE2 forms, so that they can
-// be tested on any machine.
-const bool extensionKernels = vectorKernels && !environmentSays("PROMTOOLS_BASELINE");
 
 }  // namespace
 #endif
@@ -346,8 +338,16 @@ bool vectorKernelsActive() {
 #endif
 }
 
-#if defined(TF_SSE2_KERNELS) && defined(__GNUC__) && (defined(__x86_64__) || defined(_M_X64))
-#define TF_CPU_KERNELS 1
+bool extensionKernelsAllowed() {
+#ifdef TF_SSE2_KERNELS
+  static const bool allowed = !environmentSays("PROMTOOLS_PORTABLE") && !environmentSays("PROMTOOLS_BASELINE");
+  return allowed;
+#else
+  return false;
+#endif
+}
+
+#ifdef TF_CPU_KERNELS
 
 // The bit count with the population count instruction, eight bytes a step,
 // for processors that have it (the build does not assume it).
@@ -368,7 +368,7 @@ namespace {
 
 const bool active = [] {
   __builtin_cpu_init();
-  return extensionKernels && __builtin_cpu_supports("popcnt");
+  return extensionKernelsAllowed() && __builtin_cpu_supports("popcnt");
 }();
 
 }  // namespace
@@ -465,7 +465,7 @@ struct Pairs {
 
 const bool active = [] {
   __builtin_cpu_init();
-  return extensionKernels && __builtin_cpu_supports("ssse3");
+  return extensionKernelsAllowed() && __builtin_cpu_supports("ssse3");
 }();
 
 }  // namespace

@@ -19,6 +19,11 @@ namespace tf {
 /// Whether the kernels below run their vector forms in this process.
 bool vectorKernelsActive();
 
+/// Whether forms for instructions beyond SSE2 may run, where the processor
+/// has them (asked at run time): the vector forms run and the environment
+/// does not set PROMTOOLS_BASELINE=1. Safe to call from static initializers.
+bool extensionKernelsAllowed();
+
 /// Decodes `pairs` pairs of hex digits (either case) from `text` into
 /// `out`, stopping at the first pair with a character that is not a digit.
 /// Returns the number of pairs decoded; out[0, result) holds their bytes and

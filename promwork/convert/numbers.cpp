@@ -12,22 +12,13 @@
 #include "common/charinput.h"
 #include "common/format.h"
 #include "common/messages.h"
+#include "common/simd.h"
 #include "common/text.h"
 #include "common/text_kernels.h"
 #include "promwork/convert/blocks_to_mcs.h"
 #include "promwork/convert/text_out.h"
 #include "promwork/mcs/bytestream.h"
 #include "promwork/mcs/writer.h"
-
-#if defined(__SSE2__) && !defined(PROMTOOLS_PORTABLE)
-#define PROMWORK_SSE2_NUMBERS 1
-#include <emmintrin.h>
-#if defined(__GNUC__) && defined(__x86_64__)
-// The forms for SSSE3, chosen at run time.
-#define PROMWORK_SSSE3_NUMBERS 1
-#include <tmmintrin.h>
-#endif
-#endif
 
 namespace promwork {
 
@@ -66,7 +57,7 @@ inline void storeWord(std::uint8_t* out, std::uint32_t word) {
   }
 }
 
-#ifndef PROMWORK_SSE2_NUMBERS
+#ifndef TF_SSE2_KERNELS
 // Word-at-a-time digit work, where SSE2 is missing: eight characters in a
 // 64-bit word, the first in the low byte, so that every byte is worked on
 // at once.
@@ -125,7 +116,7 @@ bool wordKernelsActive() {
 #endif
 }
 
-#ifdef PROMWORK_SSE2_NUMBERS
+#ifdef TF_SSE2_KERNELS
 // The inverses of 5^m modulo 2^64: multiplying by one divides a multiple
 // of 5^m by 5^m exactly.
 constexpr std::array<std::uint64_t, 17> makeInversesOf5() {
@@ -190,7 +181,7 @@ inline std::size_t decimalRun(const char* text, std::uint64_t& value) {
 }
 #endif
 
-#ifdef PROMWORK_SSE2_NUMBERS
+#ifdef TF_SSE2_KERNELS
 // hexWord8 in one register: the nibble of each lane, pairs of lanes into
 // bytes, packed into the low four lanes with the first the most significant.
 inline bool hexWord(const char* text, std::uint32_t& word) {
@@ -227,7 +218,7 @@ inline bool hexWord(const char* text, std::uint32_t& word) {
 }
 #endif
 
-#ifdef PROMWORK_SSE2_NUMBERS
+#ifdef TF_SSE2_KERNELS
 // The set bits of a mask, without the library call that std::popcount is
 // on x86-64 machines without a popcount instruction.
 inline std::size_t countBits(std::uint32_t bits) {
@@ -476,7 +467,7 @@ template <class Steps>
 }
 #endif
 
-#ifdef PROMWORK_SSSE3_NUMBERS
+#ifdef TF_CPU_KERNELS
 // For each pattern of token ends in eight lanes, the byte shuffle that
 // gathers the values of those lanes at the front, and how many there are.
 struct EndGather {
@@ -568,17 +559,11 @@ struct Ssse3Steps {
   return wordTokens<Ssse3Steps>(text, blocks, maxTokens, out);
 }
 
-bool environmentSays(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr && std::strcmp(value, "1") == 0;
-}
-
 // Whether the SSSE3 and POPCNT forms run, set once before main;
 // PROMTOOLS_BASELINE=1 keeps to the SSE2 forms.
 const bool shuffleKernelsActive = [] {
   __builtin_cpu_init();
-  return wordKernelsActive() && !environmentSays("PROMTOOLS_BASELINE") && __builtin_cpu_supports("ssse3") &&
-         __builtin_cpu_supports("popcnt");
+  return tf::extensionKernelsAllowed() && __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("popcnt");
 }();
 #endif
 
@@ -840,10 +825,10 @@ std::size_t decimalRun16(const char* text, std::uint64_t& value) { return decima
 bool hexWord8(const char* text, std::uint32_t& word) { return hexWord(text, word); }
 
 TokenRun byteTokens64(const char* text, std::uint8_t* out) {
-#ifdef PROMWORK_SSSE3_NUMBERS
+#ifdef TF_CPU_KERNELS
   if (shuffleKernelsActive) return byteTokensSsse3(text, out);
 #endif
-#ifdef PROMWORK_SSE2_NUMBERS
+#ifdef TF_SSE2_KERNELS
   return byteTokensVector<Sse2Steps>(text, out);
 #else
   return scalar::byteTokens64(text, out);
@@ -851,10 +836,10 @@ TokenRun byteTokens64(const char* text, std::uint8_t* out) {
 }
 
 TokenRun byteTokenRuns(const char* text, std::size_t readable, std::size_t maxTokens, std::uint8_t* out) {
-#ifdef PROMWORK_SSSE3_NUMBERS
+#ifdef TF_CPU_KERNELS
   if (shuffleKernelsActive) return byteTokenRunsSsse3(text, readable, maxTokens, out);
 #endif
-#ifdef PROMWORK_SSE2_NUMBERS
+#ifdef TF_SSE2_KERNELS
   return byteTokenRunsVector<Sse2Steps>(text, readable, maxTokens, out);
 #else
   return scalar::byteTokenRuns(text, readable, maxTokens, out);
@@ -862,10 +847,10 @@ TokenRun byteTokenRuns(const char* text, std::size_t readable, std::size_t maxTo
 }
 
 TokenRun wordTokenBlocks(const char* text, std::size_t blocks, std::size_t maxTokens, std::uint8_t* out) {
-#ifdef PROMWORK_SSSE3_NUMBERS
+#ifdef TF_CPU_KERNELS
   if (shuffleKernelsActive) return wordTokensSsse3(text, blocks, maxTokens, out);
 #endif
-#ifdef PROMWORK_SSE2_NUMBERS
+#ifdef TF_SSE2_KERNELS
   return wordTokens<Sse2Steps>(text, blocks, maxTokens, out);
 #else
   return scalar::wordTokenBlocks(text, blocks, maxTokens, out);
