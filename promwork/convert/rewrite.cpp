@@ -48,10 +48,15 @@ template <typename Change>
 void rewriteRecords(tf::Channel& input, tf::Channel& output, Change change) {
   McsRecord record;
   tf::BlockWriter out(output);
-  bool endRecordSeen = false;
-  while (nextRecordToRewrite(input, record, endRecordSeen)) {
+  const auto rewrite = [&](const McsRecord&) {  // the record just read
     const bool data = record.type == kDataRecord && change(record.data.data(), record.data.size());
     putRecordLine(out, record, data);
+  };
+  bool endRecordSeen = false;
+  while (nextRecordToRewrite(input, record, endRecordSeen)) {
+    rewrite(record);
+    // The plain data records that follow, in one call.
+    readDataRecords(input, record, rewrite);
   }
 }
 

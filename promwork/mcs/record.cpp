@@ -132,18 +132,24 @@ std::int32_t readHexField(tf::Channel& channel, int digits, std::int32_t& byteSu
 
 void setPlainRecordReader(bool on) { plainRecordReader = on; }
 
-std::size_t readDataRun(tf::Channel& channel, McsRecord& record, std::uint8_t* out, std::size_t room) {
-  if (!plainRecordReader || channel.pushedBack() || record.type != kDataRecord || record.count <= 0) return 0;
+namespace {
+
+// Reads the data records that follow, each standing plain in the channel's
+// buffer after a line end of its own (LF or CR LF) with data and a right
+// checksum, as long as `take(bytes, sum)` takes them: it sees a record's
+// bytes as decoded and the sum of those before the checksum byte, and
+// returns false to leave the record unread. The channel is then as
+// readMcsRecord leaves it after the last record taken; while `take` runs, it
+// is not yet. Returns the number of records taken.
+template <class Take>
+std::size_t takePlainDataRecords(tf::Channel& channel, Take&& take) {
+  if (!plainRecordReader || channel.pushedBack()) return 0;
   std::uint8_t bytes[kRecordBytes];
-  std::uint8_t lastBytes[kRecordBytes];  // the last record taken, decoded again at the end of its window
-  std::uint64_t lastSum = 0;
-  std::size_t next = static_cast<std::size_t>(record.address) + static_cast<std::size_t>(record.count);
-  std::size_t taken = 0;
+  std::size_t records = 0;
   for (bool more = true; more;) {
     // One window at a time; the records taken from it are consumed at its end.
     const tf::ScanWindow scan = tf::beginScan(channel, kRecordWindow);
     std::size_t consumed = 0;
-    std::size_t lastStart = 0;
     std::int64_t lines = 0;
     for (;;) {
       if (consumed > 0 && scan.size - consumed < kRecordWindow) break;  // a new window
@@ -158,25 +164,54 @@ std::size_t readDataRun(tf::Channel& channel, McsRecord& record, std::uint8_t* o
       std::uint64_t sum = 0;
       const std::size_t length = decodePlainRecord(scan.bytes + i, scan.size - i, bytes, sum);
       const std::size_t count = length > 0 ? bytes[0] : 0;
-      if (count == 0 || bytes[3] != kDataRecord || static_cast<std::size_t>(bytes[1] << 8 | bytes[2]) != next ||
-          next + count > 0x10000 || checksumOfSum(sum) != bytes[count + 4] || count > room - taken) {
+      if (count == 0 || bytes[3] != kDataRecord || checksumOfSum(sum) != bytes[count + 4] || !take(bytes, sum)) {
         more = false;
         break;
       }
-      if (count == 16) std::memcpy(out + taken, bytes + 4, 16);  // the usual record
-      else std::memcpy(out + taken, bytes + 4, count);
-      taken += count;
-      next += count;
-      lastStart = i;
       consumed = i + length;
       ++lines;
+      ++records;
     }
     if (consumed == 0) break;
-    decodePlainRecord(scan.bytes + lastStart, scan.size - lastStart, lastBytes, lastSum);
     tf::endScan(channel, consumed, scan.bytes[consumed - 1], lines, tf::kPunct, ":");
   }
-  if (taken > 0) finishRecord({lastBytes, lastBytes[0] + 5u}, record, lastSum);
+  return records;
+}
+
+}  // namespace
+
+std::size_t readDataRun(tf::Channel& channel, McsRecord& record, std::uint8_t* out, std::size_t room) {
+  if (record.type != kDataRecord || record.count <= 0) return 0;
+  std::size_t next = static_cast<std::size_t>(record.address) + static_cast<std::size_t>(record.count);
+  std::size_t taken = 0;
+  std::uint8_t last[5 + 255];  // the last record taken: its header and checksum, its data in `out`
+  std::size_t lastAt = 0;
+  const std::size_t records = takePlainDataRecords(channel, [&](const std::uint8_t* bytes, std::uint64_t) {
+    const std::size_t count = bytes[0];
+    if (static_cast<std::size_t>(bytes[1] << 8 | bytes[2]) != next || next + count > 0x10000 || count > room - taken)
+      return false;
+    if (count == 16) std::memcpy(out + taken, bytes + 4, 16);  // the usual record
+    else std::memcpy(out + taken, bytes + 4, count);
+    std::memcpy(last, bytes, 4);
+    last[4 + count] = bytes[4 + count];
+    lastAt = taken;
+    taken += count;
+    next += count;
+    return true;
+  });
+  if (records > 0) {
+    std::memcpy(last + 4, out + lastAt, last[0]);
+    finishRecord({last, last[0] + 5u}, record);
+  }
   return taken;
+}
+
+std::size_t readDataRecords(tf::Channel& channel, McsRecord& record, RecordTake take, const void* context) {
+  return takePlainDataRecords(channel, [&](const std::uint8_t* bytes, std::uint64_t sum) {
+    finishRecord({bytes, bytes[0] + 5u}, record, sum);
+    take(context, record);
+    return true;
+  });
 }
 
 std::int32_t readMcsRecord(tf::Channel& channel, McsRecord& record, OtherText other) {

@@ -135,6 +135,25 @@ std::int32_t readMcsRecord(tf::Channel& channel, McsRecord& record, OtherText ot
 /// readMcsRecord then reads and reports as it would.
 std::size_t readDataRun(tf::Channel& channel, McsRecord& record, std::uint8_t* out, std::size_t room);
 
+/// What readDataRecords hands each record to.
+using RecordTake = void (*)(const void* context, const McsRecord& record);
+
+/// Reads the data records that follow, as long as each stands plain in
+/// the channel's buffer after a line end of its own (LF or CR LF) and has
+/// data and a right checksum, and hands each to `take` in `record`, as
+/// readMcsRecord reads it. `take` must neither read the channel nor report:
+/// the channel is as readMcsRecord leaves it only after the last record.
+/// Returns the number of records; 0 when the next record is not such a one,
+/// which readMcsRecord then reads and reports as it would.
+std::size_t readDataRecords(tf::Channel& channel, McsRecord& record, RecordTake take, const void* context);
+
+template <class Take>
+std::size_t readDataRecords(tf::Channel& channel, McsRecord& record, const Take& take) {
+  return readDataRecords(
+      channel, record, [](const void* context, const McsRecord& taken) { (*static_cast<const Take*>(context))(taken); },
+      &take);
+}
+
 /// Off: every record is read by the general reader, so that tests can
 /// compare it with the fast path. On by default.
 void setPlainRecordReader(bool on);

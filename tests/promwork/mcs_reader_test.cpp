@@ -10,6 +10,7 @@
 #include "inprocess.h"
 #include "mcs_text.h"
 #include "promwork/assemble/bitcount.h"
+#include "promwork/convert/rewrite.h"
 #include "promwork/mcs/bytestream.h"
 #include "promwork/mcs/record.h"
 #include "promwork/mcs/writer.h"
@@ -458,6 +459,50 @@ TEST(ReadDataRun, RunsReadLikeRecordByRecord) {
             std::mismatch(runs.begin(), runs.end(), records.begin(), records.end()).first - runs.begin());
         std::size_t from = at < 200 ? 0 : at - 200;
         EXPECT_TRUE(runs == records) << text.substr(0, 80) << "\nlimit " << runLimit << "\n--- in runs:\n"
+                                     << runs.substr(from, 400) << "\n--- record by record:\n"
+                                     << records.substr(from, 400);
+      }
+}
+
+// The checksum rewrite and the bit reversal of `text`, which read the
+// plain data records in runs (the fast path on) or one at a time: the
+// output, the exit status and the console.
+std::string rewriteInRuns(const std::string& text, bool plain, bool reverse, int checksumTest) {
+  Reader reader(text);
+  promwork::runSettings().checksumTest = checksumTest;
+  promwork::setPlainRecordReader(plain);
+  tf::ChannelPtr output = reader.session.outputChannel("out.mcs");
+  int status = reader.session.stopStatus([&] {
+    if (reverse) promwork::reverseMcsBytes(reader.channel.get(), *output);
+    else promwork::recalcMcsChecksums(reader.channel.get(), *output);
+  });
+  promwork::setPlainRecordReader(true);
+  tf::closeChannel(*output);
+  std::string console = record_paths::withoutDates(reader.session.console());
+  const std::string& path = reader.channel->path;
+  for (std::size_t at; (at = console.find(path)) != std::string::npos;) console.replace(at, path.size(), "in.mcs");
+  return reader.session.outputText(*output) + "status " + std::to_string(status) + "\n" + console;
+}
+
+TEST(ReadDataRecords, RewritesInRunsLikeRecordByRecord) {
+  std::vector<std::string> inputs = {
+      mcs_text::lines({dataRecord(16, 0), dataRecord(16, 0x10), ":00000001FF", dataRecord(4, 0)}),
+      mcs_text::lines({dataRecord(16, 0), dataRecord(16, 0x10)}) + "tail text\n",
+      mcs_text::lines({dataRecord(16, 0), dataRecord(16, 0x10), dataRecord(16, 0x20).substr(0, 20)}),
+  };
+  for (unsigned seed = 1; seed <= 2; ++seed) {
+    inputs.push_back(followingRecords(seed));
+    inputs.push_back(mixedRecords(seed));
+  }
+  for (const std::string& text : inputs)
+    for (bool reverse : {false, true})
+      for (int checksumTest : {1, 0}) {
+        std::string records = rewriteInRuns(text, false, reverse, checksumTest);
+        std::string runs = rewriteInRuns(text, true, reverse, checksumTest);
+        std::size_t at = static_cast<std::size_t>(
+            std::mismatch(runs.begin(), runs.end(), records.begin(), records.end()).first - runs.begin());
+        std::size_t from = at < 200 ? 0 : at - 200;
+        EXPECT_TRUE(runs == records) << text.substr(0, 80) << "\n--- in runs:\n"
                                      << runs.substr(from, 400) << "\n--- record by record:\n"
                                      << records.substr(from, 400);
       }
