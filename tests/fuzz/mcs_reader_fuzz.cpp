@@ -21,7 +21,7 @@ namespace {
 // stream with a run limit), the status and the reports, with the fast path
 // on or off.
 std::string readSteps(const std::uint8_t* data, std::size_t size, bool plain, std::string& keep,
-                      std::size_t runLimit = SIZE_MAX) {
+                      std::size_t runLimit = SIZE_MAX, bool recordRuns = false) {
   std::FILE* reports = std::tmpfile();
   tf::RunContext& ctx = tf::runContext();
   std::FILE* console = ctx.console;
@@ -33,7 +33,9 @@ std::string readSteps(const std::uint8_t* data, std::size_t size, bool plain, st
     promwork::runSettings().checksumTest = size > 0 && (data[0] & 1) ? 0 : 1;
     promwork::setPlainRecordReader(plain);
     tf::ChannelPtr channel = fuzzing::channelOver(data, size, keep);
-    if (runLimit == SIZE_MAX) {
+    if (recordRuns) {
+      record_paths::readRecordFields(*channel, plain, steps);
+    } else if (runLimit == SIZE_MAX) {
       record_paths::readRecords(*channel, steps);
     } else {
       promwork::releaseMcsByteStream();
@@ -100,6 +102,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string runs = readSteps(data, size, true, keep, runLimit);
   if (runs != records) {
     std::fprintf(stderr, "in runs:\n%s\nrecord by record:\n%s\n", runs.c_str(), records.c_str());
+    std::abort();
+  }
+  // Whole data records in runs against one at a time.
+  records = readSteps(data, size, false, keep, SIZE_MAX, true);
+  runs = readSteps(data, size, true, keep, SIZE_MAX, true);
+  if (runs != records) {
+    std::fprintf(stderr, "records in runs:\n%s\none at a time:\n%s\n", runs.c_str(), records.c_str());
     std::abort();
   }
   return 0;

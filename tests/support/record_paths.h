@@ -40,6 +40,31 @@ inline void readRecords(tf::Channel& channel, std::string& steps) {
   }
 }
 
+/// A record's fields and data.
+inline std::string describeRecord(const promwork::McsRecord& record) {
+  char head[96];
+  std::snprintf(head, sizeof head, "n%d @%d t%d x%d c%d |", record.count, record.address, record.type, record.extValue,
+                record.checksum);
+  std::string text = head;
+  for (std::uint8_t byte : record.data) text += ' ' + std::to_string(byte);
+  return text + "\n";
+}
+
+/// Reads records until the end, appending the fields of each, and after
+/// each record read alone the plain data records that follow in one call
+/// when `inRuns` (readDataRecords); then the channel's state at the end.
+/// The same for both ways.
+inline void readRecordFields(tf::Channel& channel, bool inRuns, std::string& steps) {
+  promwork::McsRecord record;
+  const auto take = [&](const promwork::McsRecord& taken) { steps += describeRecord(taken); };
+  while (promwork::readMcsRecord(channel, record) == 1) {
+    take(record);
+    if (inRuns) promwork::readDataRecords(channel, record, take);
+  }
+  steps += "| line " + std::to_string(channel.line()) + " ch " + std::to_string(channel.ch()) + " kind " +
+           std::to_string(channel.tokenKind()) + " [" + channel.text() + "]\n";
+}
+
 /// Reads the byte stream to its end, `runLimit` as getMcsBytes takes it,
 /// appending its bytes in hex, each after the address where its hand-out
 /// begins and the hand-out's first byte when the bytes do not follow on, and
