@@ -4,15 +4,10 @@
 #include <cstdlib>
 #include <vector>
 
+#include "fuzz_support.h"
 #include "promwork/convert/rewrite.h"
 
-namespace {
-
-void check(bool same) {
-  if (!same) std::abort();
-}
-
-}  // namespace
+using fuzzing::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;

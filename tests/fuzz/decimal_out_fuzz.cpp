@@ -5,15 +5,10 @@
 #include <cstring>
 #include <string>
 
+#include "fuzz_support.h"
 #include "promwork/convert/text_out.h"
 
-namespace {
-
-void check(bool same) {
-  if (!same) std::abort();
-}
-
-}  // namespace
+using fuzzing::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   for (std::size_t at = 0; at + 16 <= size; at += 4) {

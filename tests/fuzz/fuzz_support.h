@@ -1,15 +1,22 @@
-// Shared pieces of the in-process fuzz targets: a channel over the fuzz
-// input and quiet standard streams.
+// Shared pieces of the in-process fuzz targets: the check of a fast form
+// against its reference, a channel over the fuzz input and quiet standard
+// streams.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "common/channel.h"
 #include "common/run_context.h"
 
 namespace fuzzing {
+
+/// Stops the run (a finding) when a fast form and its reference differ.
+inline void check(bool same) {
+  if (!same) std::abort();
+}
 
 /// Points the console and report streams at /dev/null and the answers at
 /// an empty stream, once per process.

@@ -5,15 +5,10 @@
 #include <cstdlib>
 #include <vector>
 
+#include "fuzz_support.h"
 #include "promwork/convert/numbers.h"
 
-namespace {
-
-void check(bool same) {
-  if (!same) std::abort();
-}
-
-}  // namespace
+using fuzzing::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // An exact-size copy, so that reads past the end are caught.

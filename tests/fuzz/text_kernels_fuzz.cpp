@@ -8,14 +8,9 @@
 #include <vector>
 
 #include "common/text_kernels.h"
+#include "fuzz_support.h"
 
-namespace {
-
-void check(bool same) {
-  if (!same) std::abort();
-}
-
-}  // namespace
+using fuzzing::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
