@@ -21,7 +21,7 @@ constexpr std::uint64_t kProgressStep = 50000;
 constexpr std::size_t kLineBytes = 16;  // bytes of a dump line
 constexpr std::size_t kLineText = 89;   // most characters of a dump line (a 20-digit offset)
 constexpr std::size_t kPiece = 4096;    // bytes handed to a form at a time (a multiple of 32)
-constexpr std::size_t kOutBlock = 64 * 1024;
+constexpr std::size_t kOutBlock = 256 * 1024;
 constexpr std::size_t kPieceText = 24 * 1024;  // room the text of one piece needs at most
 // A piece (plus a carried part line) gives at most kPiece / 16 + 1 dump lines;
 // the HEX and COE text of a piece is shorter.
