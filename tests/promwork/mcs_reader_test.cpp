@@ -27,6 +27,13 @@ struct Reader {
   tf::ChannelPtr channel;
   explicit Reader(const std::string& text) : channel(session.inputChannel(text, "in.mcs")) {}
   std::string console() { return e2e::maskDates(session.console()); }
+  // The console without the dates of its stop lines, the input named in.mcs.
+  std::string neutralConsole() {
+    std::string text = record_paths::withoutDates(session.console());
+    const std::string& path = channel->path;
+    for (std::size_t at; (at = text.find(path)) != std::string::npos;) text.replace(at, path.size(), "in.mcs");
+    return text;
+  }
 };
 
 TEST(McsChecksum, HeaderAndData) {
@@ -164,6 +171,19 @@ TEST(ReadMcsRecord, Errors) {
   }
 }
 
+// Expects the fast way's account of reading `input` to be the reference
+// way's, showing the two around the first difference when it is not.
+void expectAlike(const std::string& fast, const std::string& reference, const std::string& input,
+                 const std::string& ways) {
+  const auto at = static_cast<std::size_t>(
+      std::mismatch(fast.begin(), fast.end(), reference.begin(), reference.end()).first - fast.begin());
+  const std::size_t from = at < 200 ? 0 : at - 200;
+  EXPECT_TRUE(fast == reference) << input.substr(0, 80) << "\n"
+                                 << ways << "\n--- fast:\n"
+                                 << fast.substr(from, 400) << "\n--- reference:\n"
+                                 << reference.substr(from, 400);
+}
+
 // MCS text of many records, each as the writer lays it out or with blanks,
 // comments and line breaks in odd places, some with a wrong checksum, long
 // enough to cross the channel's buffer more than once.
@@ -202,10 +222,7 @@ std::string readSteps(const std::string& text, bool plain, int checksumTest) {
   std::string steps;
   int status = reader.session.stopStatus([&] { record_paths::readRecords(*reader.channel, steps); });
   promwork::setPlainRecordReader(true);
-  std::string console = record_paths::withoutDates(reader.session.console());
-  const std::string& path = reader.channel->path;
-  for (std::size_t at; (at = console.find(path)) != std::string::npos;) console.replace(at, path.size(), "in.mcs");
-  return steps + "status " + std::to_string(status) + "\n" + console;
+  return steps + "status " + std::to_string(status) + "\n" + reader.neutralConsole();
 }
 
 TEST(ReadMcsRecord, FastPathReadsLikeTheGeneralReader) {
@@ -249,14 +266,8 @@ TEST(ReadMcsRecord, FastPathReadsLikeTheGeneralReader) {
   inputs.push_back(longer + ":00000001FF\n");
   for (const std::string& text : inputs)
     for (int checksumTest : {1, 0}) {
-      std::string general = readSteps(text, false, checksumTest);
-      std::string plain = readSteps(text, true, checksumTest);
-      std::size_t at = static_cast<std::size_t>(
-          std::mismatch(plain.begin(), plain.end(), general.begin(), general.end()).first - plain.begin());
-      std::size_t from = at < 200 ? 0 : at - 200;
-      EXPECT_TRUE(plain == general) << text.substr(0, 80) << "\n--- fast path:\n"
-                                    << plain.substr(from, 400) << "\n--- general reader:\n"
-                                    << general.substr(from, 400);
+      expectAlike(readSteps(text, true, checksumTest), readSteps(text, false, checksumTest), text,
+                  "fast path / general reader");
     }
 }
 
@@ -434,10 +445,7 @@ std::string readInRuns(const std::string& text, bool plain, std::size_t runLimit
     steps += "count " + std::to_string(promwork::countMcsBytes(*reader.channel)) + "\n";
   });
   promwork::setPlainRecordReader(true);
-  std::string console = record_paths::withoutDates(reader.session.console());
-  const std::string& path = reader.channel->path;
-  for (std::size_t at; (at = console.find(path)) != std::string::npos;) console.replace(at, path.size(), "in.mcs");
-  return steps + "status " + std::to_string(status) + "\n" + console;
+  return steps + "status " + std::to_string(status) + "\n" + reader.neutralConsole();
 }
 
 TEST(ReadDataRun, RunsReadLikeRecordByRecord) {
@@ -453,14 +461,8 @@ TEST(ReadDataRun, RunsReadLikeRecordByRecord) {
   for (const std::string& text : inputs)
     for (std::size_t runLimit : {std::size_t{0}, std::size_t{1}, std::size_t{40}, std::size_t{100000}})
       for (int checksumTest : {1, 0}) {
-        std::string records = readInRuns(text, false, runLimit, checksumTest);
-        std::string runs = readInRuns(text, true, runLimit, checksumTest);
-        std::size_t at = static_cast<std::size_t>(
-            std::mismatch(runs.begin(), runs.end(), records.begin(), records.end()).first - runs.begin());
-        std::size_t from = at < 200 ? 0 : at - 200;
-        EXPECT_TRUE(runs == records) << text.substr(0, 80) << "\nlimit " << runLimit << "\n--- in runs:\n"
-                                     << runs.substr(from, 400) << "\n--- record by record:\n"
-                                     << records.substr(from, 400);
+        expectAlike(readInRuns(text, true, runLimit, checksumTest), readInRuns(text, false, runLimit, checksumTest),
+                    text, "in runs / record by record, limit " + std::to_string(runLimit));
       }
 }
 
@@ -478,10 +480,7 @@ std::string rewriteInRuns(const std::string& text, bool plain, bool reverse, int
   });
   promwork::setPlainRecordReader(true);
   tf::closeChannel(*output);
-  std::string console = record_paths::withoutDates(reader.session.console());
-  const std::string& path = reader.channel->path;
-  for (std::size_t at; (at = console.find(path)) != std::string::npos;) console.replace(at, path.size(), "in.mcs");
-  return reader.session.outputText(*output) + "status " + std::to_string(status) + "\n" + console;
+  return reader.session.outputText(*output) + "status " + std::to_string(status) + "\n" + reader.neutralConsole();
 }
 
 TEST(ReadDataRecords, RewritesInRunsLikeRecordByRecord) {
@@ -497,14 +496,8 @@ TEST(ReadDataRecords, RewritesInRunsLikeRecordByRecord) {
   for (const std::string& text : inputs)
     for (bool reverse : {false, true})
       for (int checksumTest : {1, 0}) {
-        std::string records = rewriteInRuns(text, false, reverse, checksumTest);
-        std::string runs = rewriteInRuns(text, true, reverse, checksumTest);
-        std::size_t at = static_cast<std::size_t>(
-            std::mismatch(runs.begin(), runs.end(), records.begin(), records.end()).first - runs.begin());
-        std::size_t from = at < 200 ? 0 : at - 200;
-        EXPECT_TRUE(runs == records) << text.substr(0, 80) << "\n--- in runs:\n"
-                                     << runs.substr(from, 400) << "\n--- record by record:\n"
-                                     << records.substr(from, 400);
+        expectAlike(rewriteInRuns(text, true, reverse, checksumTest), rewriteInRuns(text, false, reverse, checksumTest),
+                    text, "in runs / record by record");
       }
 }
 
@@ -521,10 +514,7 @@ TEST(ReadDataRun, ALimitReachedInARunIsReportedAtItsRecord) {
     EXPECT_EQ(reader.session.stopStatus([&] { promwork::countMcsBits(*reader.channel, true, 1000); }), 1);
     promwork::setPlainRecordReader(true);
     promwork::releaseMcsByteStream();
-    reports[plain] = reader.console();
-    const std::string& path = reader.channel->path;
-    for (std::size_t at; (at = reports[plain].find(path)) != std::string::npos;)
-      reports[plain].replace(at, path.size(), "in.mcs");
+    reports[plain] = reader.neutralConsole();
   }
   EXPECT_NE(reports[1].find("[in.mcs: line 63]"), std::string::npos) << reports[1];
   EXPECT_EQ(reports[1], reports[0]);
