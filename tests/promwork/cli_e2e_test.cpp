@@ -159,7 +159,7 @@ TEST(Usage, FortyNineLinesTwoPausesStatusZero) {
   ASSERT_NE(second, std::string::npos);
   EXPECT_EQ(run.err.find(pause, second + 1), std::string::npos);
   std::string head = run.err.substr(0, first);
-  EXPECT_EQ(head.rfind(usageScreen("==> missing input or output file"), 0), 0u);
+  EXPECT_TRUE(e2e::startsWith(head, usageScreen("==> missing input or output file")));
   auto lines = [](const std::string& text) { return std::count(text.begin(), text.end(), '\n'); };
   EXPECT_EQ(lines(head) - 4, 17);
   EXPECT_EQ(lines(run.err.substr(first + pause.size(), second - first - pause.size())), 19);
@@ -173,9 +173,9 @@ TEST(Usage, StrayWordIsNamedAndUsageGoesToTheLog) {
   dir.write("a.mcs", kSmall);
   e2e::RunResult run = runPromwork(dir, {"-l", "log.txt", "-i", "a.mcs", "-o", "o.txt", "stray"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.err.rfind(usageScreen("==> unknown option [stray]"), 0), 0u);
+  EXPECT_TRUE(e2e::startsWith(run.err, usageScreen("==> unknown option [stray]")));
   std::string log = dir.read("log.txt");
-  EXPECT_EQ(log.rfind(usageScreen("==> unknown option [stray]"), 0), 0u);
+  EXPECT_TRUE(e2e::startsWith(log, usageScreen("==> unknown option [stray]")));
   EXPECT_EQ(log.find("Press ENTER"), std::string::npos);
 }
 
@@ -221,7 +221,7 @@ TEST(Overwrite, QuestionAnswers) {
     dir.write("o.txt", "precious");
     e2e::RunResult run = runPromwork(dir, {"-bytecount", "-i", "a.mcs", "-o", "o.txt"}, c.answers);
     EXPECT_EQ(run.status, c.status) << c.answers;
-    EXPECT_EQ(run.err.rfind("\n=> Overwrite [o.txt] or Exit (o/e) ? ", 0), 0u) << c.answers;
+    EXPECT_TRUE(e2e::startsWith(run.err, "\n=> Overwrite [o.txt] or Exit (o/e) ? ")) << c.answers;
     EXPECT_EQ(dir.read("o.txt") == "precious", !c.replaced) << c.answers;
   }
 }

@@ -214,8 +214,8 @@ TEST(NumbersToMcs, RecordsConsoleAndLog) {
   run = runPromwork(dir, {"-d", "-12", "-i", "in.txt", "-o", "out.mcs"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(dir.read("out.mcs"), ":020000020000FC\n:04000000AABBCCDDEE\n:00000001FF\n");
-  EXPECT_EQ(console(run).rfind(kStart + "\nConverting unsigned 32-bit hex file [in.txt] to MCS file [out.mcs]\n\r", 0),
-            0u);
+  EXPECT_TRUE(e2e::startsWith(console(run),
+                              kStart + "\nConverting unsigned 32-bit hex file [in.txt] to MCS file [out.mcs]\n\r"));
 }
 
 TEST(NumbersToMcs, HexFormatErrors) {

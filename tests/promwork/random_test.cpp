@@ -81,8 +81,8 @@ TEST(RandomMcs, ReseedsEvery32767BytesFromTheInput) {
     EXPECT_EQ(run.status, 0);
     std::size_t n = std::stoul(c.kbits) * 128;
     EXPECT_TRUE(mcsData(dir, "out.mcs") == expectedBytes(c.seeds, n)) << c.kbits;
-    EXPECT_EQ(
-        console(run).rfind(kStart + "\nGenerating [out.mcs]: " + c.kbits + "-kbit MCS file with random data\n", 0), 0u);
+    EXPECT_TRUE(e2e::startsWith(console(run),
+                                kStart + "\nGenerating [out.mcs]: " + c.kbits + "-kbit MCS file with random data\n"));
   }
 }
 
@@ -91,7 +91,7 @@ TEST(RandomMcs, RecordLayout) {
   dir.write("seed.txt", "seed");
   ASSERT_EQ(runPromwork(dir, {"-10", "4096", "-i", "seed.txt", "-o", "big.mcs"}).status, 0);
   std::string text = dir.read("big.mcs");
-  EXPECT_EQ(text.rfind(":020000020000FC\n:20000000", 0), 0u);
+  EXPECT_TRUE(e2e::startsWith(text, ":020000020000FC\n:20000000"));
   EXPECT_EQ(text.substr(text.size() - 12), ":00000001FF\n");
   // 16384 full data records, one extended linear address record per further 64 KiB page.
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2 + 16384 + 7);

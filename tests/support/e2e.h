@@ -2,6 +2,8 @@
 // arguments and standard input, and reads back what it wrote.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <initializer_list>
 #include <string>
@@ -17,6 +19,15 @@ inline std::string bytes(std::initializer_list<int> values) {
   std::string out;
   for (int v : values) out += static_cast<char>(v);
   return out;
+}
+
+/// Passes when `text` begins with `prefix`; a failure shows the text's start
+/// beside the prefix: EXPECT_TRUE(e2e::startsWith(run.err, question)).
+inline ::testing::AssertionResult startsWith(const std::string& text, const std::string& prefix) {
+  if (text.compare(0, prefix.size(), prefix) == 0) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "expected to start with:\n"
+                                       << prefix << "\nbut starts with:\n"
+                                       << text.substr(0, prefix.size() + 200);
 }
 
 struct RunResult {
