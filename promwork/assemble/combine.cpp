@@ -34,6 +34,9 @@ class Combiner {
   void gapMessage(std::int64_t gap, std::int64_t first, std::int64_t last);
   void addressError(const tf::Channel& input, std::int32_t offset);
   [[noreturn]] void imageTooLarge(tf::Channel& input);
+  // getMcsBytes's run limit: a run stays within the image, so the record
+  // that takes it past its end comes alone and is reported at its line.
+  std::size_t imageRoom() const { return static_cast<std::size_t>(kLastImageAddr - outputPos_); }
   void finish();
 
   void putGap(std::int64_t count);
@@ -126,7 +129,7 @@ void Combiner::imageTooLarge(tf::Channel& input) {
 
 void Combiner::addBytes(tf::Channel& input) {
   const std::uint8_t* bytes = nullptr;
-  while (std::int32_t n = getMcsBytes(input, bytes)) {
+  while (std::int32_t n = getMcsBytes(input, bytes, imageRoom())) {
     if (outputPos_ > kLastImageAddr - n) imageTooLarge(input);
     outputPos_ += n;
     fileBytes_ += n;
@@ -136,9 +139,9 @@ void Combiner::addBytes(tf::Channel& input) {
 
 void Combiner::addBytesAtDataAddr(tf::Channel& input) {
   const std::uint8_t* bytes = nullptr;
-  while (std::int32_t n = getMcsBytes(input, bytes)) {
-    // The bytes of one record follow each other: only the first can open a
-    // gap or go back. Addresses are 32-bit two's complement values.
+  while (std::int32_t n = getMcsBytes(input, bytes, imageRoom())) {
+    // The bytes handed out at once follow each other: only the first can
+    // open a gap or go back. Addresses are 32-bit two's complement values.
     std::int32_t firstAbs =
         static_cast<std::int32_t>(mcsStreamAddresses().absolute(static_cast<std::uint16_t>(mcsByteStream()->address)));
     std::int64_t addr = static_cast<std::int64_t>(segBase_) + firstAbs;

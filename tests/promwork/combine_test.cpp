@@ -348,25 +348,27 @@ TEST_F(Combine, ImageEndsAtTheLastSigned32BitAddress) {
   ASSERT_GE(out.size(), tail.size());
   EXPECT_EQ(out.substr(out.size() - tail.size()), tail);
 
-  // One byte more, by relocation or by the data's own address: refused.
+  // One byte more, by relocation or by the data's own address: refused at
+  // the record that passes the end, also where records follow it.
   struct Case {
     std::vector<std::string> args;
     const char* file;
+    int line;
   } cases[] = {
-      {{"-16", "-segaddr", "0", "0x7FFFFFE0", "-i", "a.mcs", "t32.mcs", "-o", "o.mcs"}, "t32.mcs"},
-      {{"-16", "-usedataaddr", "-i", "a.mcs", "high.mcs", "-o", "o.mcs"}, "high.mcs"},
-      {{"-16", "-usedataaddr", "-segaddr", "0", "0x7FFFFF00", "-i", "a.mcs", "low.mcs", "-o", "o.mcs"}, "low.mcs"},
+      {{"-16", "-segaddr", "0", "0x7FFFFFE0", "-i", "a.mcs", "t48.mcs", "-o", "o.mcs"}, "t48.mcs", 5},
+      {{"-16", "-usedataaddr", "-i", "a.mcs", "high.mcs", "-o", "o.mcs"}, "high.mcs", 6},
+      {{"-16", "-usedataaddr", "-segaddr", "0", "0x7FFFFF00", "-i", "a.mcs", "low.mcs", "-o", "o.mcs"}, "low.mcs", 2},
   };
-  dir.write("t32.mcs", mcs_text::image(pattern(32)));
-  dir.write("high.mcs", mcs_text::image(pattern(32), 0x7FFFFF80));  // 100 bytes before it in the image
-  dir.write("low.mcs", mcs_text::image(pattern(16), 0x100));
+  dir.write("t48.mcs", mcs_text::image(pattern(48), 0, 8));            // its fourth record ends at 0x80000000
+  dir.write("high.mcs", mcs_text::image(pattern(48), 0x7FFFFF80, 8));  // 100 bytes before it in the image
+  dir.write("low.mcs", mcs_text::image(pattern(16), 0x100, 8));
   for (const Case& c : cases) {
     run = runPromworkLogged(dir, c.args);
     EXPECT_EQ(run.status, 1) << c.file;
     log = logBody(dir);
     EXPECT_NE(log.find("Error  : (promwork) [" + std::string(c.file) +
                        "] takes the image past addr [0x7FFFFFFF]; images of 2 GiB or more are not supported\n[" +
-                       c.file + ": line "),
+                       c.file + ": line " + std::to_string(c.line) + "]"),
               std::string::npos)
         << log;
     EXPECT_EQ(log.find("Total bytes"), std::string::npos) << c.file;
