@@ -60,22 +60,25 @@ wineboot --init >/dev/null 2>&1
 export PROMTOOLS_LAUNCHER=wine
 export PROMTOOLS_PROMWORK_BIN=$PWD/$windows_build/promwork.exe
 export PROMTOOLS_CFGPEEK_BIN=$PWD/$windows_build/cfgpeek.exe
-# Wine itself now and then fails a run on a loaded machine (a start-up or
-# file-system hiccup that no rerun shows). A test that fails is therefore run
+# Under Wine a run of a tool now and then goes wrong once on a loaded
+# machine, in a way that no rerun repeats. A test that fails is therefore run
 # once more on its own: it fails the suite only when it fails again. Both
 # results are printed, so a test that passes only the second time is seen.
 status=0
 for program in promwork_tests cfgpeek_tests doc_tests; do
   echo "== $program against the Windows tools"
   log="$WINEPREFIX/$program.log"
-  "$host_build/tests/$program" --gtest_brief=1 2>&1 | tee "$log" || true
+  rc=0
+  "$host_build/tests/$program" --gtest_brief=1 >"$log" 2>&1 || rc=$?
+  cat "$log"
+  [ "$rc" -eq 0 ] && continue
   failed=$(sed -n 's/^\[  FAILED  \] \([A-Za-z0-9_/.]*\) (.*/\1/p' "$log" | paste -sd: -)
-  if ! grep -q '^\[  PASSED  \]' "$log" && [ -z "$failed" ]; then
-    echo "== $program did not finish"
+  if [ -z "$failed" ]; then
+    echo "== $program ended with status $rc before its tests were through"
     status=1
-  elif [ -n "$failed" ]; then
-    echo "== $program: again, on their own: $failed"
-    "$host_build/tests/$program" --gtest_brief=1 --gtest_filter="$failed" || status=1
+    continue
   fi
+  echo "== $program: again, on their own: $failed"
+  "$host_build/tests/$program" --gtest_brief=1 --gtest_filter="$failed" || status=1
 done
 exit $status
