@@ -8,6 +8,9 @@ namespace promwork {
 
 namespace {
 
+// How the operations that read MCS files read their records.
+ReaderOptions reading(const Operands& o) { return {.checksumTest = o.settings.checksumTest == 1}; }
+
 // Each operation gets the settings it reads as values.
 constexpr ModeEntry kModes[] = {
     {Mode::Hex2Mcs, "0",
@@ -17,7 +20,7 @@ constexpr ModeEntry kModes[] = {
      }},
     {Mode::Mcs2Hex, "1",
      [](const Operands& o) {
-       convMcs2Hex(o.input(), *o.output);
+       convMcs2Hex(o.input(), *o.output, reading(o));
        return 1;
      }},
     {Mode::ReformatHex, "2",
@@ -27,7 +30,7 @@ constexpr ModeEntry kModes[] = {
      }},
     {Mode::Mcs2Dec, "3",
      [](const Operands& o) {
-       convMcs2Dec(o.input(), *o.output);
+       convMcs2Dec(o.input(), *o.output, reading(o));
        return 1;
      }},
     {Mode::Dec2Mcs, "4",
@@ -42,22 +45,22 @@ constexpr ModeEntry kModes[] = {
      }},
     {Mode::Mcs2Ascii, "6",
      [](const Operands& o) {
-       convMcs2Ascii(o.input(), *o.output, {o.settings.readCount, o.settings.readStart});
+       convMcs2Ascii(o.input(), *o.output, {o.settings.readCount, o.settings.readStart}, reading(o));
        return 1;
      }},
     {Mode::RecalcChecksums, "7",
      [](const Operands& o) {
-       recalcMcsChecksums(o.input(), *o.output);
+       recalcMcsChecksums(o.input(), *o.output, reading(o));
        return 1;
      }},
     {Mode::ReverseBytes, "8",
      [](const Operands& o) {
-       reverseMcsBytes(o.input(), *o.output);
+       reverseMcsBytes(o.input(), *o.output, reading(o));
        return 1;
      }},
     {Mode::RotateBytes, "9",
      [](const Operands& o) {
-       rotateMcsBytes(o.input(), *o.output, o.settings.rotateBits);
+       rotateMcsBytes(o.input(), *o.output, o.settings.rotateBits, reading(o));
        return 1;
      }},
     {Mode::RandomMcs, "10",
@@ -67,7 +70,7 @@ constexpr ModeEntry kModes[] = {
      }},
     {Mode::Mcs2Long, "11",
      [](const Operands& o) {
-       convMcs2Long(o.input(), *o.output, 0);
+       convMcs2Long(o.input(), *o.output, 0, reading(o));
        return 1;
      }},
     {Mode::Long2Mcs, "12",
@@ -77,7 +80,7 @@ constexpr ModeEntry kModes[] = {
      }},
     {Mode::Mcs2Value, "13",
      [](const Operands& o) {
-       convMcs2Long(o.input(), *o.output, o.settings.signedValues ? 2 : 1);
+       convMcs2Long(o.input(), *o.output, o.settings.signedValues ? 2 : 1, reading(o));
        return 1;
      }},
     {Mode::Value2Mcs, "14",
@@ -87,18 +90,20 @@ constexpr ModeEntry kModes[] = {
      }},
     {Mode::Count01, "15",
      [](const Operands& o) {
-       countMcs01(o.input(), o.settings.mcsIsData != 0);
+       countMcs01(o.input(), o.settings.mcsIsData != 0, reading(o));
        return 1;
      }},
     {Mode::Combine, "16",
      [](const Operands& o) {
        const RunSettings& s = o.settings;
-       return combineMcs(o.inputs, o.output, {s.promSizes, s.segAddrs, s.addrGapWarning, s.useDataAddr, s.padFF});
+       return combineMcs(o.inputs, o.output,
+                         {s.promSizes, s.segAddrs, s.addrGapWarning, s.useDataAddr, s.padFF, reading(o)});
      }},
-    {Mode::AddRWinfo, "17", [](const Operands& o) { return addRWinfo(o.input(), *o.output, o.settings.promRows); }},
+    {Mode::AddRWinfo, "17",
+     [](const Operands& o) { return addRWinfo(o.input(), *o.output, o.settings.promRows, reading(o)); }},
     {Mode::ByteCount, "bytecount",
      [](const Operands& o) {
-       countBytesOfInputs(o.inputs, *o.output);
+       countBytesOfInputs(o.inputs, *o.output, reading(o));
        return 1;
      }},
 };

@@ -1,8 +1,6 @@
 // The storage of promwork's run settings, and their reset and release.
 #include "promwork/settings.h"
 
-#include "promwork/mcs/bytestream.h"
-
 namespace promwork {
 
 RunSettings& runSettings() {
@@ -10,18 +8,14 @@ RunSettings& runSettings() {
   return settings;
 }
 
-void resetRunSettings() {
-  runSettings() = RunSettings{};
-  releaseMcsByteStream();
-}
+void resetRunSettings() { runSettings() = RunSettings{}; }
 
 // Partial on purpose: every run starts with resetRunSettings, so the release
-// only frees the lists and the byte stream and puts back the run switches.
+// only frees the lists and puts back the run switches.
 void releaseRunSettings() {
   RunSettings& settings = runSettings();
   settings.promSizes.clear();
   settings.segAddrs.clear();
-  releaseMcsByteStream();
   settings.mode = Mode::Hex2Mcs;
   settings.checksumTest = 1;
   settings.addrGapWarning = 1;

@@ -53,11 +53,11 @@ struct RunSettings {
 /// The one settings record of the process.
 RunSettings& runSettings();
 
-/// Sets every setting to its start value and forgets the MCS byte stream.
+/// Sets every setting to its start value.
 void resetRunSettings();
 
-/// The release at the end of a run: the lists, the byte stream and some of
-/// the switches go back to their start values.
+/// The release at the end of a run: the lists and some of the switches go
+/// back to their start values.
 void releaseRunSettings();
 
 }  // namespace promwork

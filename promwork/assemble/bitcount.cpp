@@ -39,7 +39,8 @@ CfgBitTally tallyCfgRun(CfgBitTally tally, const std::uint8_t* bytes, std::size_
   return tally;
 }
 
-McsBitCount countMcsBits(tf::Channel& input, bool asBitstream, std::int64_t byteLimit) {
+McsBitCount countMcsBits(tf::Channel& input, ReaderOptions reading, bool asBitstream, std::int64_t byteLimit) {
+  McsByteStream stream(input, reading);
   McsBitCount count;
   CfgBitTally tally;
   std::int64_t ones = 0;
@@ -55,7 +56,7 @@ McsBitCount countMcsBits(tf::Channel& input, bool asBitstream, std::int64_t byte
   const auto runLimit = [&] {  // within the limit
     return static_cast<std::size_t>(std::clamp<std::int64_t>(byteLimit - count.total, 0, sizeof block));
   };
-  while (std::int32_t n = getMcsBytes(input, bytes, runLimit())) {
+  while (std::int32_t n = stream.getMcsBytes(bytes, runLimit())) {
     count.total += n;
     if (count.total > byteLimit) tooManyBytes(input, byteLimit);
     const auto size = static_cast<std::size_t>(n);  // at most the block's size
@@ -79,7 +80,7 @@ McsBitCount countMcsBits(tf::Channel& input, bool asBitstream, std::int64_t byte
   return count;
 }
 
-void countMcs01(tf::Channel* input, bool isData) {
+void countMcs01(tf::Channel* input, bool isData, ReaderOptions reading) {
   if (input == nullptr) {
     tf::msgPrint("countMcs01 NULL inp channel", tf::kBlankBefore, tf::To::Both);
     return;
@@ -88,7 +89,7 @@ void countMcs01(tf::Channel* input, bool isData) {
   tf::msgPrint(tf::strFormat("Counting number of 0s and 1s in MCS file [%s] (MCS = %s)", input->path.c_str(),
                              isData ? "data" : "bitstream"),
                tf::kBlankAround, tf::To::Both);
-  McsBitCount count = countMcsBits(*input, !isData);
+  McsBitCount count = countMcsBits(*input, reading, !isData);
   tf::closeChannel(*input);
 
   // Every value below fits 32 bits: countMcsBits keeps total * 8 in range.

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "common/channel.h"
+#include "promwork/mcs/record.h"
 
 namespace promwork {
 
@@ -79,8 +80,9 @@ struct McsBitCount {
 /// Reads every data byte of the open input through the byte stream and
 /// counts its bits, as a bitstream (`asBitstream`) or as plain data. Stops
 /// the run when the file holds more than `byteLimit` data bytes.
-McsBitCount countMcsBits(tf::Channel& input, bool asBitstream, std::int64_t byteLimit = kMaxCountedBytes);
+McsBitCount countMcsBits(tf::Channel& input, ReaderOptions reading, bool asBitstream,
+                         std::int64_t byteLimit = kMaxCountedBytes);
 
-void countMcs01(tf::Channel* input, bool isData);
+void countMcs01(tf::Channel* input, bool isData, ReaderOptions reading);
 
 }  // namespace promwork

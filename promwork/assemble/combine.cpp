@@ -29,8 +29,8 @@ class Combiner {
 
   void checkSizes();
   void addFile(tf::Channel& input);
-  void addBytes(tf::Channel& input);
-  void addBytesAtDataAddr(tf::Channel& input);
+  void addBytes(tf::Channel& input, McsByteStream& stream);
+  void addBytesAtDataAddr(tf::Channel& input, McsByteStream& stream);
   void gapMessage(std::int64_t gap, std::int64_t first, std::int64_t last);
   void addressError(const tf::Channel& input, std::int32_t offset);
   [[noreturn]] void imageTooLarge(tf::Channel& input);
@@ -127,9 +127,9 @@ void Combiner::imageTooLarge(tf::Channel& input) {
                   &input, 1);
 }
 
-void Combiner::addBytes(tf::Channel& input) {
+void Combiner::addBytes(tf::Channel& input, McsByteStream& stream) {
   const std::uint8_t* bytes = nullptr;
-  while (std::int32_t n = getMcsBytes(input, bytes, imageRoom())) {
+  while (std::int32_t n = stream.getMcsBytes(bytes, imageRoom())) {
     if (outputPos_ > kLastImageAddr - n) imageTooLarge(input);
     outputPos_ += n;
     fileBytes_ += n;
@@ -137,13 +137,12 @@ void Combiner::addBytes(tf::Channel& input) {
   }
 }
 
-void Combiner::addBytesAtDataAddr(tf::Channel& input) {
+void Combiner::addBytesAtDataAddr(tf::Channel& input, McsByteStream& stream) {
   const std::uint8_t* bytes = nullptr;
-  while (std::int32_t n = getMcsBytes(input, bytes, imageRoom())) {
+  while (std::int32_t n = stream.getMcsBytes(bytes, imageRoom())) {
     // The bytes handed out at once follow each other: only the first can
     // open a gap or go back. Addresses are 32-bit two's complement values.
-    std::int32_t firstAbs =
-        static_cast<std::int32_t>(mcsStreamAddresses().absolute(static_cast<std::uint16_t>(mcsByteStream()->address)));
+    std::int32_t firstAbs = static_cast<std::int32_t>(stream.firstAddress());
     std::int64_t addr = static_cast<std::int64_t>(segBase_) + firstAbs;
     std::int64_t gap = 0;
     if (addr != expectedAddr_) {
@@ -191,14 +190,14 @@ void Combiner::addFile(tf::Channel& input) {
     fileBytes_ = static_cast<std::int32_t>(gap);
     putGap(gap);
   }
-  if (settings_.useDataAddr == 1) addBytesAtDataAddr(input);
-  else addBytes(input);
+  McsByteStream stream(input, settings_.reading);
+  if (settings_.useDataAddr == 1) addBytesAtDataAddr(input, stream);
+  else addBytes(input, stream);
   if (relocate) ++segIndex_;
   tf::msgPrint(tf::strFormat("   => added [%20s] = %8ld bytes | %10lld bits", input.path.c_str(),
                              static_cast<long>(fileBytes_), static_cast<long long>(fileBytes_) * 8),
                tf::kProgressThenLine, tf::To::Both);
   tf::closeChannel(input);
-  releaseMcsByteStream();
 }
 
 void Combiner::finish() {

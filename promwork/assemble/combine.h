@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/channel.h"
+#include "promwork/mcs/record.h"
 
 namespace promwork {
 
@@ -17,6 +18,7 @@ struct CombineSettings {
   int addrGapWarning = 1;
   int useDataAddr = 0;
   int padFF = 0;
+  ReaderOptions reading;
 };
 
 /// Returns 1 on success, 0 on failure. `outputPlace` holds the output

@@ -19,7 +19,7 @@ constexpr std::uint8_t kRowMarker = 0xC9;
 
 }  // namespace
 
-int addRWinfo(tf::Channel* input, tf::Channel& output, long promRows) {
+int addRWinfo(tf::Channel* input, tf::Channel& output, long promRows, ReaderOptions reading) {
   if (input == nullptr) {
     tf::msgPrint("addRWinfo NULL inp channel", tf::kBlankBefore, tf::To::Both);
     return 0;
@@ -28,7 +28,7 @@ int addRWinfo(tf::Channel* input, tf::Channel& output, long promRows) {
   tf::msgPrint(tf::strFormat("Calculating [%s] bitstream size", input->path.c_str()), tf::kBlankAround, tf::To::Both);
 
   // Every value below fits 32 bits: countMcsBits keeps total * 8 in range.
-  const McsBitCount count = countMcsBits(*input, true);
+  const McsBitCount count = countMcsBits(*input, reading, true);
   const long total = static_cast<long>(count.total);
   const long bitstreamBytes = static_cast<long>(countedBytes(count.bits));
   const long bits = bitstreamBytes * 8;
@@ -52,13 +52,13 @@ int addRWinfo(tf::Channel* input, tf::Channel& output, long promRows) {
 
   const long lastRowBytes = bitstreamBytes % kRowBytes;
   tf::reopenChannel(*input, "r");
-  releaseMcsByteStream();
+  McsByteStream stream(*input, reading);
 
   // The read-write image leaves the console's progress line as it is.
   McsWriter writer(output, McsWriter::Notes{.progressEnd = false});
   const std::uint8_t* bytes = nullptr;
   for (long copied = 0; copied < bitstreamBytes;) {
-    const std::int32_t n = getMcsBytes(*input, bytes);
+    const std::int32_t n = stream.getMcsBytes(bytes);
     if (n == 0)
       tf::reportError(tf::strFormat("[%s] only has [%ld] of [%ld] bits", input->path.c_str(), copied * 8, bits));
     const long taken = std::min(static_cast<long>(n), bitstreamBytes - copied);
@@ -78,7 +78,6 @@ int addRWinfo(tf::Channel* input, tf::Channel& output, long promRows) {
     }
   }
   writer.finish();
-  releaseMcsByteStream();
   return 1;
 }
 

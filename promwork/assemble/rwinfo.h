@@ -2,11 +2,12 @@
 #pragma once
 
 #include "common/channel.h"
+#include "promwork/mcs/record.h"
 
 namespace promwork {
 
 /// Returns 1 when the image was written, 0 when the bitstream leaves no
 /// PROM row for user data (nothing is written then).
-int addRWinfo(tf::Channel* input, tf::Channel& output, long promRows);
+int addRWinfo(tf::Channel* input, tf::Channel& output, long promRows, ReaderOptions reading);
 
 }  // namespace promwork

@@ -275,10 +275,11 @@ void convHex2Ascii(tf::Channel* input, tf::Channel& output, const ReadRange& set
   });
 }
 
-void convMcs2Ascii(tf::Channel* input, tf::Channel& output, const ReadRange& settings) {
-  runDump("convMcs2Ascii", "MCS", input, output, settings, [](tf::Channel& in, AsciiDump& dump) {
+void convMcs2Ascii(tf::Channel* input, tf::Channel& output, const ReadRange& settings, ReaderOptions reading) {
+  runDump("convMcs2Ascii", "MCS", input, output, settings, [reading](tf::Channel& in, AsciiDump& dump) {
+    McsByteStream stream(in, reading);
     const std::uint8_t* data = nullptr;
-    while (std::int32_t count = getMcsBytes(in, data, dump.runLimit()))
+    while (std::int32_t count = stream.getMcsBytes(data, dump.runLimit()))
       if (!dump.take(data, static_cast<std::size_t>(count), in)) break;
   });
 }

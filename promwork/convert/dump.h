@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "common/channel.h"
+#include "promwork/mcs/record.h"
 
 namespace promwork {
 
@@ -15,6 +16,6 @@ struct ReadRange {
 };
 
 void convHex2Ascii(tf::Channel* input, tf::Channel& output, const ReadRange& settings);
-void convMcs2Ascii(tf::Channel* input, tf::Channel& output, const ReadRange& settings);
+void convMcs2Ascii(tf::Channel* input, tf::Channel& output, const ReadRange& settings, ReaderOptions reading);
 
 }  // namespace promwork

@@ -168,7 +168,7 @@ void convHex2Mcs(tf::Channel* input, tf::Channel& output) {
   writeBlocksAsMcs(*input, output, [&](McsRecord& block) { return readHexBlock(*input, block); });
 }
 
-void convMcs2Hex(tf::Channel* input, tf::Channel& output) {
+void convMcs2Hex(tf::Channel* input, tf::Channel& output, ReaderOptions reading) {
   input->attach(tf::openChannel(input->path, "r"));
   tf::msgPrint(tf::strFormat("Converting MCS file [%s] to HEX file [%s]", input->path.c_str(), output.path.c_str()),
                tf::kBlankBefore, tf::To::Both);
@@ -178,10 +178,11 @@ void convMcs2Hex(tf::Channel* input, tf::Channel& output) {
     HexLineWriter hex(output);
     std::uint8_t byte = 0;
     std::uint8_t out[kQueueBytes];
+    McsByteStream stream(*input, reading);
     const std::uint8_t* bytes = nullptr;
     // The rest of each record, or a run of records, at once, in pieces the
     // queue can take.
-    while (std::int32_t n = getMcsBytes(*input, bytes, kAnyRunLength)) {
+    while (std::int32_t n = stream.getMcsBytes(bytes, kAnyRunLength)) {
       for (std::int32_t piece; n > 0; n -= piece, bytes += piece) {
         piece = std::min(n, static_cast<std::int32_t>(kQueueBytes));
         hex.put(out, static_cast<std::size_t>(queue.passBytes(bytes, piece, out)));

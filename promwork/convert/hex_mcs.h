@@ -11,7 +11,7 @@
 namespace promwork {
 
 void convHex2Mcs(tf::Channel* input, tf::Channel& output);
-void convMcs2Hex(tf::Channel* input, tf::Channel& output);
+void convMcs2Hex(tf::Channel* input, tf::Channel& output, ReaderOptions reading);
 void reformatHex(tf::Channel* input, tf::Channel& output);
 
 /// Reads up to block.count bytes of HEX text into block.data; lowers count

@@ -935,7 +935,7 @@ TokenRun wordTokenBlocks(const char* text, std::size_t blocks, std::size_t maxTo
 
 }  // namespace scalar
 
-void convMcs2Dec(tf::Channel* input, tf::Channel& output) {
+void convMcs2Dec(tf::Channel* input, tf::Channel& output, ReaderOptions reading) {
   tf::checkNull(input, "convMcs2Dec");
   openInput(*input);
   tf::msgPrint(
@@ -944,8 +944,9 @@ void convMcs2Dec(tf::Channel* input, tf::Channel& output) {
   std::int32_t bytes = 0;
   {
     tf::BlockWriter text(output);
+    McsByteStream stream(*input, reading);
     const std::uint8_t* data = nullptr;
-    while (std::int32_t count = getMcsBytes(*input, data, byteCountRoom(bytes))) {
+    while (std::int32_t count = stream.getMcsBytes(data, byteCountRoom(bytes))) {
       addByteCount(bytes, count, *input);
       char* p = text.reserve(static_cast<std::size_t>(count) * sizeof(ByteLine::text));
       for (std::int32_t i = 0; i < count; ++i) {
@@ -961,7 +962,7 @@ void convMcs2Dec(tf::Channel* input, tf::Channel& output) {
   tf::closeChannel(*input);
 }
 
-void convMcs2Long(tf::Channel* input, tf::Channel& output, int numberFormat) {
+void convMcs2Long(tf::Channel* input, tf::Channel& output, int numberFormat, ReaderOptions reading) {
   tf::checkNull(input, "convMcs2Long");
   openInput(*input);
   tf::msgPrint(tf::strFormat("Converting MCS file [%s] to unsigned 32-bit hex file [%s]", input->path.c_str(),
@@ -980,7 +981,8 @@ void convMcs2Long(tf::Channel* input, tf::Channel& output, int numberFormat) {
     // one held before.
     constexpr std::size_t kRunBytes = 4096;
     std::uint32_t lineWords[kRunBytes / 4 + 1];
-    while (std::int32_t count = getMcsBytes(*input, data, std::min(byteCountRoom(bytes), kRunBytes))) {
+    McsByteStream stream(*input, reading);
+    while (std::int32_t count = stream.getMcsBytes(data, std::min(byteCountRoom(bytes), kRunBytes))) {
       addByteCount(bytes, count, *input);
       std::size_t lines = 0;
       // At most one line per four bytes and one for the word held before.

@@ -9,10 +9,10 @@
 
 namespace promwork {
 
-void convMcs2Dec(tf::Channel* input, tf::Channel& output);
+void convMcs2Dec(tf::Channel* input, tf::Channel& output, ReaderOptions reading);
 void convDec2Mcs(tf::Channel* input, tf::Channel& output);
 /// numberFormat: 0 eight hex digits, 1 unsigned decimal, 2 signed decimal.
-void convMcs2Long(tf::Channel* input, tf::Channel& output, int numberFormat);
+void convMcs2Long(tf::Channel* input, tf::Channel& output, int numberFormat, ReaderOptions reading);
 /// numberFormat: 0 eight hex digits, 1 decimal.
 void convLong2Mcs(tf::Channel* input, tf::Channel& output, int numberFormat);
 

@@ -19,8 +19,9 @@ namespace {
 // Takes the next record to rewrite: every record to the end of the file,
 // also after the end-of-file record; but text after the end-of-file record
 // (a compiler's comment line) ends the records there with a warning.
-bool nextRecordToRewrite(tf::Channel& input, McsRecord& record, bool& endRecordSeen) {
-  std::int32_t result = readMcsRecord(input, record, endRecordSeen ? OtherText::EndsInput : OtherText::IsAnError);
+bool nextRecordToRewrite(tf::Channel& input, McsRecord& record, ReaderOptions reading, bool& endRecordSeen) {
+  std::int32_t result =
+      readMcsRecord(input, record, reading, endRecordSeen ? OtherText::EndsInput : OtherText::IsAnError);
   if (result == kOtherText) {
     tf::reportWarning("Text after the end-of-file record; the rest of the file is not rewritten", &input, 1);
     return false;
@@ -45,7 +46,7 @@ void putRecordLine(tf::BlockWriter& out, const McsRecord& record, bool remake) {
 // lines go out in large blocks, and what was formatted goes out also when a
 // stop unwinds through here.
 template <typename Change>
-void rewriteRecords(tf::Channel& input, tf::Channel& output, Change change) {
+void rewriteRecords(tf::Channel& input, tf::Channel& output, ReaderOptions reading, Change change) {
   McsRecord record;
   tf::BlockWriter out(output);
   const auto rewrite = [&](const McsRecord&) {  // the record just read
@@ -53,10 +54,10 @@ void rewriteRecords(tf::Channel& input, tf::Channel& output, Change change) {
     putRecordLine(out, record, data);
   };
   bool endRecordSeen = false;
-  while (nextRecordToRewrite(input, record, endRecordSeen)) {
+  while (nextRecordToRewrite(input, record, reading, endRecordSeen)) {
     rewrite(record);
     // The plain data records that follow, in one call.
-    readDataRecords(input, record, rewrite);
+    readDataRecords(input, record, reading, rewrite);
   }
 }
 
@@ -171,17 +172,18 @@ const PatternTable& patternTable() {
 
 // The number of the first data byte, counted from 0, in which the pattern
 // ends; the first eight bytes are passed over. -1 when there is none.
-long long findPattern(tf::Channel& channel) {
+long long findPattern(tf::Channel& channel, ReaderOptions reading) {
   const PatternTable& table = patternTable();
+  McsByteStream stream(channel, reading);
   std::uint8_t byte = 0;
-  if (getMcsByte(channel, byte) != 1) return -1;
+  if (stream.getMcsByte(byte) != 1) return -1;
   int state = 0;
   for (long long number = 0;; ++number) {
     if (number >= 8) {
       state = table[static_cast<std::size_t>(state)][byte];
       if (state == kPatternFound) return number;
     }
-    if (getMcsByte(channel, byte) != 1) return -1;
+    if (stream.getMcsByte(byte) != 1) return -1;
   }
 }
 
@@ -210,30 +212,30 @@ int nextPatternState(int state, int bit) {
   }
 }
 
-void recalcMcsChecksums(tf::Channel* input, tf::Channel& output) {
+void recalcMcsChecksums(tf::Channel* input, tf::Channel& output, ReaderOptions reading) {
   input->attach(tf::openChannel(input->path, "r"));
   tf::msgPrint(tf::strFormat("Verifying and recalculating checksum of records in MCS file [%s]", input->path.c_str()),
                tf::kBlankBefore, tf::To::Both);
-  rewriteRecords(*input, output, [](std::uint8_t*, std::size_t) { return false; });
+  rewriteRecords(*input, output, reading, [](std::uint8_t*, std::size_t) { return false; });
   tf::closeChannel(*input);
 }
 
-void reverseMcsBytes(tf::Channel* input, tf::Channel& output) {
+void reverseMcsBytes(tf::Channel* input, tf::Channel& output, ReaderOptions reading) {
   input->attach(tf::openChannel(input->path, "r"));
   tf::msgPrint(tf::strFormat("Reversing bytes in MCS file [%s]", input->path.c_str()), tf::kBlankBefore, tf::To::Both);
-  rewriteRecords(*input, output, [](std::uint8_t* bytes, std::size_t n) {
+  rewriteRecords(*input, output, reading, [](std::uint8_t* bytes, std::size_t n) {
     reverseBitsOf(bytes, n);
     return true;
   });
   tf::closeChannel(*input);
 }
 
-void rotateMcsBytes(tf::Channel* input, tf::Channel& output, int bits) {
+void rotateMcsBytes(tf::Channel* input, tf::Channel& output, int bits, ReaderOptions reading) {
   input->attach(tf::openChannel(input->path, "r"));
   tf::msgPrint(tf::strFormat("Left rotating bytes in MCS file [%s] by [%ld] bit positions", input->path.c_str(),
                              static_cast<long>(bits)),
                tf::kBlankBefore, tf::To::Both);
-  rewriteRecords(*input, output, [bits](std::uint8_t* bytes, std::size_t n) {
+  rewriteRecords(*input, output, reading, [bits](std::uint8_t* bytes, std::size_t n) {
     rotateLeftOf(bytes, n, bits);
     return true;
   });
@@ -242,7 +244,7 @@ void rotateMcsBytes(tf::Channel* input, tf::Channel& output, int bits) {
   tf::reopenChannel(output, "r");
   tf::msgPrint(tf::strFormat("Searching for \"0010\" (LSB -> MSB) in rotated MCS file [%s]", output.path.c_str()),
                tf::kBlankBefore, tf::To::Both);
-  long long found = findPattern(output);
+  long long found = findPattern(output, reading);
   if (found >= 0)
     tf::msgPrint(tf::strFormat("- Pattern \"0010\" found around byte [%llX]", found), tf::kBlankBefore, tf::To::Both);
   else tf::msgPrint("- Pattern \"0010\" not found", tf::kBlankBefore, tf::To::Both);

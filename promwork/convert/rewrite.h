@@ -5,12 +5,13 @@
 #include <cstdint>
 
 #include "common/channel.h"
+#include "promwork/mcs/record.h"
 
 namespace promwork {
 
-void recalcMcsChecksums(tf::Channel* input, tf::Channel& output);
-void reverseMcsBytes(tf::Channel* input, tf::Channel& output);
-void rotateMcsBytes(tf::Channel* input, tf::Channel& output, int bits);
+void recalcMcsChecksums(tf::Channel* input, tf::Channel& output, ReaderOptions reading);
+void reverseMcsBytes(tf::Channel* input, tf::Channel& output, ReaderOptions reading);
+void rotateMcsBytes(tf::Channel* input, tf::Channel& output, int bits, ReaderOptions reading);
 
 /// The byte with its bit order reversed (bit 0 <-> bit 7, ...).
 std::uint8_t reverseBits(std::uint8_t byte);

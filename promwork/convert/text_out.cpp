@@ -2,16 +2,12 @@
 
 #include <limits>
 
-#include "common/format.h"
-#include "common/messages.h"
+#include "promwork/mcs/bytestream.h"
 
 namespace promwork {
 
 void addByteCount(std::int32_t& count, std::int32_t n, tf::Channel& input) {
-  if (count > std::numeric_limits<std::int32_t>::max() - n)
-    tf::reportError(tf::strFormat("(promwork) [%s] holds more than %ld bytes", input.path.c_str(),
-                                  static_cast<long>(std::numeric_limits<std::int32_t>::max())),
-                    &input, 1);
+  if (count > std::numeric_limits<std::int32_t>::max() - n) tooManyBytes(input);
   count += n;
 }
 

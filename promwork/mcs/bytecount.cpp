@@ -11,13 +11,13 @@
 
 namespace promwork {
 
-void countBytesOfInputs(tf::ChannelList& inputs, tf::Channel& output) {
+void countBytesOfInputs(tf::ChannelList& inputs, tf::Channel& output, ReaderOptions reading) {
   output.write(tf::strFormat("%s %s\n", tf::profile().mark, tf::profile().title));
   long number = 0;
   for (tf::ChannelPtr& input : inputs) {
     ++number;
     input->attach(tf::openChannel(input->path, "r"));
-    std::int32_t bytes = countMcsBytes(*input);
+    std::int32_t bytes = countMcsBytes(*input, reading);
     tf::closeChannel(*input);
     std::string line = tf::strFormat("==> MCS file %3ld [%s] has [%ld] bytes (%lld bits)", number, input->path.c_str(),
                                      static_cast<long>(bytes), static_cast<long long>(bytes) * 8);

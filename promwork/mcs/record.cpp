@@ -7,7 +7,6 @@
 #include "common/format.h"
 #include "common/messages.h"
 #include "common/text_kernels.h"
-#include "promwork/settings.h"
 
 namespace promwork {
 
@@ -31,12 +30,10 @@ std::size_t formatRecordLine(char* out, std::uint8_t count, std::uint16_t offset
 
 namespace {
 
-bool plainRecordReader = true;
-
 // Reports a checksum that does not match when the checks are on, and then
 // takes the computed one.
-void settleChecksum(tf::Channel& channel, McsRecord& record, const RecordCheck& check) {
-  if (check.error == RecordError::kChecksum && runSettings().checksumTest == 1) {
+void settleChecksum(tf::Channel& channel, McsRecord& record, const RecordCheck& check, ReaderOptions options) {
+  if (check.error == RecordError::kChecksum && options.checksumTest) {
     tf::msgPrint(tf::strFormat("[Line %ld]: Checksum mismatch: Specified [%02X] != Computed [%02X]",
                                static_cast<long>(channel.line()), static_cast<unsigned>(record.checksum),
                                static_cast<unsigned>(check.computed)),
@@ -73,7 +70,7 @@ std::size_t decodePlainRecord(const char* p, std::size_t readable, std::uint8_t*
 // there in its plain form (':' and digits with no blanks inside), leaving
 // the channel as the general reader would. Returns false without consuming
 // the record when it cannot, and the general reader takes over.
-bool readPlainRecord(tf::Channel& channel, McsRecord& record) {
+bool readPlainRecord(tf::Channel& channel, McsRecord& record, ReaderOptions options) {
   if (channel.pushedBack()) return false;
   tf::ScanWindow scan = tf::beginScan(channel, kRecordWindow);
   std::size_t i = 0;  // white space before the record
@@ -104,7 +101,7 @@ bool readPlainRecord(tf::Channel& channel, McsRecord& record) {
   RecordCheck check = finishRecord({bytes, bytes[0] + 5u}, record, sum);
   if (check.error == RecordError::kDataLength) return false;  // the general reader reports it
   tf::endScan(channel, i + length, p[length - 1], lines, tf::kPunct, ":");
-  if (check.error != RecordError::kNone) settleChecksum(channel, record, check);
+  if (check.error != RecordError::kNone) settleChecksum(channel, record, check, options);
   return true;
 }
 
@@ -117,20 +114,16 @@ std::int32_t hexDigitValue(int character, tf::Channel* channel) {
   return value;
 }
 
-std::int32_t readHexField(tf::Channel& channel, int digits, std::int32_t& byteSum) {
-  byteSum = 0;
+std::int32_t readHexField(tf::Channel& channel, int digits) {
   std::int32_t value = 0;
   for (int k = 0; k < digits; ++k) {
     tf::getDPChar(channel, 1);
     int digit = hexValue(static_cast<unsigned char>(channel.ch()));
     if (digit < 0) tf::reportError("Invalid input file", &channel, 1);
     value = value << 4 | digit;
-    if (k % 2 == 1) byteSum += value & 0xFF;
   }
   return value;
 }
-
-void setPlainRecordReader(bool on) { plainRecordReader = on; }
 
 namespace {
 
@@ -142,8 +135,8 @@ namespace {
 // readMcsRecord leaves it after the last record taken; while `take` runs, it
 // is not yet. Returns the number of records taken.
 template <class Take>
-std::size_t takePlainDataRecords(tf::Channel& channel, Take&& take) {
-  if (!plainRecordReader || channel.pushedBack()) return 0;
+std::size_t takePlainDataRecords(tf::Channel& channel, ReaderOptions options, Take&& take) {
+  if (!options.plainPath || channel.pushedBack()) return 0;
   std::uint8_t bytes[kRecordBytes];
   std::size_t records = 0;
   for (bool more = true; more;) {
@@ -164,7 +157,7 @@ std::size_t takePlainDataRecords(tf::Channel& channel, Take&& take) {
       std::uint64_t sum = 0;
       const std::size_t length = decodePlainRecord(scan.bytes + i, scan.size - i, bytes, sum);
       const std::size_t count = length > 0 ? bytes[0] : 0;
-      if (count == 0 || bytes[3] != kDataRecord || checksumOfSum(sum) != bytes[count + 4] || !take(bytes, sum)) {
+      if (count == 0 || bytes[3] != kDataRecord || !checksumHolds(bytes, sum) || !take(bytes, sum)) {
         more = false;
         break;
       }
@@ -180,13 +173,14 @@ std::size_t takePlainDataRecords(tf::Channel& channel, Take&& take) {
 
 }  // namespace
 
-std::size_t readDataRun(tf::Channel& channel, McsRecord& record, std::uint8_t* out, std::size_t room) {
+std::size_t readDataRun(tf::Channel& channel, McsRecord& record, ReaderOptions options, std::uint8_t* out,
+                        std::size_t room) {
   if (record.type != kDataRecord || record.count <= 0) return 0;
   std::size_t next = static_cast<std::size_t>(record.address) + static_cast<std::size_t>(record.count);
   std::size_t taken = 0;
   std::uint8_t last[5 + 255];  // the last record taken: its header and checksum, its data in `out`
   std::size_t lastAt = 0;
-  const std::size_t records = takePlainDataRecords(channel, [&](const std::uint8_t* bytes, std::uint64_t) {
+  const std::size_t records = takePlainDataRecords(channel, options, [&](const std::uint8_t* bytes, std::uint64_t) {
     const std::size_t count = bytes[0];
     if (static_cast<std::size_t>(bytes[1] << 8 | bytes[2]) != next || next + count > 0x10000 || count > room - taken)
       return false;
@@ -206,16 +200,17 @@ std::size_t readDataRun(tf::Channel& channel, McsRecord& record, std::uint8_t* o
   return taken;
 }
 
-std::size_t readDataRecords(tf::Channel& channel, McsRecord& record, RecordTake take, const void* context) {
-  return takePlainDataRecords(channel, [&](const std::uint8_t* bytes, std::uint64_t sum) {
+std::size_t readDataRecords(tf::Channel& channel, McsRecord& record, ReaderOptions options, RecordTake take,
+                            const void* context) {
+  return takePlainDataRecords(channel, options, [&](const std::uint8_t* bytes, std::uint64_t sum) {
     finishRecord({bytes, bytes[0] + 5u}, record, sum);
     take(context, record);
     return true;
   });
 }
 
-std::int32_t readMcsRecord(tf::Channel& channel, McsRecord& record, OtherText other) {
-  if (plainRecordReader && readPlainRecord(channel, record)) return 1;
+std::int32_t readMcsRecord(tf::Channel& channel, McsRecord& record, ReaderOptions options, OtherText other) {
+  if (options.plainPath && readPlainRecord(channel, record, options)) return 1;
   tf::xParseData(channel, 2);
   if (channel.eof()) return 0;
   if (channel.token().empty() || channel.token()[0] != ':') {
@@ -223,12 +218,11 @@ std::int32_t readMcsRecord(tf::Channel& channel, McsRecord& record, OtherText ot
     tf::reportError(tf::strFormat("Invalid char [%s]; may not be an MCS file", channel.token().c_str()), &channel, 1);
   }
   std::uint8_t bytes[260];
-  std::int32_t part = 0;
-  bytes[0] = static_cast<std::uint8_t>(readHexField(channel, 2, part));
-  std::int32_t address = readHexField(channel, 4, part);
+  bytes[0] = static_cast<std::uint8_t>(readHexField(channel, 2));
+  std::int32_t address = readHexField(channel, 4);
   bytes[1] = static_cast<std::uint8_t>(address >> 8);
   bytes[2] = static_cast<std::uint8_t>(address);
-  bytes[3] = static_cast<std::uint8_t>(readHexField(channel, 2, part));
+  bytes[3] = static_cast<std::uint8_t>(readHexField(channel, 2));
   const std::size_t count = bytes[0];
   for (std::size_t k = 4; k < 4 + count; ++k) {
     tf::getDPChar(channel, 1);
@@ -240,8 +234,8 @@ std::int32_t readMcsRecord(tf::Channel& channel, McsRecord& record, OtherText ot
   // The length is refused before the checksum is read.
   if (finishRecord({bytes, 4 + count}, record).error == RecordError::kDataLength)
     tf::reportError("Rec type must have 2 data bytes", &channel, 1);
-  bytes[4 + count] = static_cast<std::uint8_t>(readHexField(channel, 2, part));
-  settleChecksum(channel, record, finishRecord({bytes, 5 + count}, record));
+  bytes[4 + count] = static_cast<std::uint8_t>(readHexField(channel, 2));
+  settleChecksum(channel, record, finishRecord({bytes, 5 + count}, record), options);
   return 1;
 }
 

@@ -17,7 +17,7 @@
 namespace promwork {
 
 /// One record as read, a plain byte buffer (count = capacity), or the
-/// position of the MCS byte stream.
+/// position of an MCS byte stream.
 struct McsRecord {
   std::int32_t count = 0;
   std::int32_t address = -1;
@@ -52,6 +52,13 @@ inline std::uint8_t recordChecksum(std::span<const std::uint8_t> header, std::sp
   std::uint64_t sum = tf::byteSum(header.data(), header.size());
   if (!data.empty()) sum += tf::byteSum(data.data(), data.size());
   return checksumOfSum(sum);
+}
+
+/// Whether the checksum byte of a record's bytes as they stand in the line
+/// (count, offset, type, data, checksum) is the one that the bytes before
+/// it, which add up to `sum`, call for.
+inline bool checksumHolds(const std::uint8_t* bytes, std::uint64_t sum) {
+  return bytes[4 + bytes[0]] == checksumOfSum(sum);
 }
 
 /// What is wrong with a record's bytes.
@@ -97,7 +104,7 @@ inline RecordCheck finishRecord(std::span<const std::uint8_t> bytes, McsRecord& 
   check.computed = checksumOfSum(sum);
   if (bytes.size() > 4 + count) {
     record.checksum = bytes[4 + count];
-    if (record.checksum != check.computed) check.error = RecordError::kChecksum;
+    if (!checksumHolds(bytes.data(), sum)) check.error = RecordError::kChecksum;
   }
   return check;
 }
@@ -111,6 +118,16 @@ inline RecordCheck finishRecord(std::span<const std::uint8_t> bytes, McsRecord& 
 std::size_t formatRecordLine(char* out, std::uint8_t count, std::uint16_t offset, std::uint8_t type,
                              const std::uint8_t* data, int checksum = -1);
 
+/// How the record readers read, as the operation that reads is told.
+struct ReaderOptions {
+  /// A checksum that does not match is reported, and the computed one taken;
+  /// off, the record keeps the checksum its line gives.
+  bool checksumTest = true;
+  /// Records that stand plain in the channel's buffer are read straight
+  /// from it. Only tests turn it off, to compare the general reader with it.
+  bool plainPath = true;
+};
+
 /// What readMcsRecord does with a token that does not start a record.
 enum class OtherText {
   IsAnError,  ///< stops the run: "Invalid char [..]; may not be an MCS file"
@@ -120,10 +137,11 @@ enum class OtherText {
 /// readMcsRecord's result for text that is not a record (OtherText::EndsInput).
 inline constexpr std::int32_t kOtherText = 2;
 
-/// Reads the next record (any type) with its checksum checked. Returns 1
-/// for a record, 0 when only white space and comments are left, kOtherText
-/// as `other` says.
-std::int32_t readMcsRecord(tf::Channel& channel, McsRecord& record, OtherText other = OtherText::IsAnError);
+/// Reads the next record (any type), its checksum checked as `options`
+/// say. Returns 1 for a record, 0 when only white space and comments are
+/// left, kOtherText as `other` says.
+std::int32_t readMcsRecord(tf::Channel& channel, McsRecord& record, ReaderOptions options,
+                           OtherText other = OtherText::IsAnError);
 
 /// Reads the data records that continue `record`, the data record read
 /// last, as long as each stands plain in the channel's buffer after a line
@@ -133,7 +151,8 @@ std::int32_t readMcsRecord(tf::Channel& channel, McsRecord& record, OtherText ot
 /// are then as readMcsRecord leaves them after the last one. Returns the
 /// number of bytes; 0 when the next record is not such a one, which
 /// readMcsRecord then reads and reports as it would.
-std::size_t readDataRun(tf::Channel& channel, McsRecord& record, std::uint8_t* out, std::size_t room);
+std::size_t readDataRun(tf::Channel& channel, McsRecord& record, ReaderOptions options, std::uint8_t* out,
+                        std::size_t room);
 
 /// What readDataRecords hands each record to.
 using RecordTake = void (*)(const void* context, const McsRecord& record);
@@ -145,22 +164,18 @@ using RecordTake = void (*)(const void* context, const McsRecord& record);
 /// the channel is as readMcsRecord leaves it only after the last record.
 /// Returns the number of records; 0 when the next record is not such a one,
 /// which readMcsRecord then reads and reports as it would.
-std::size_t readDataRecords(tf::Channel& channel, McsRecord& record, RecordTake take, const void* context);
+std::size_t readDataRecords(tf::Channel& channel, McsRecord& record, ReaderOptions options, RecordTake take,
+                            const void* context);
 
 template <class Take>
-std::size_t readDataRecords(tf::Channel& channel, McsRecord& record, const Take& take) {
+std::size_t readDataRecords(tf::Channel& channel, McsRecord& record, ReaderOptions options, const Take& take) {
   return readDataRecords(
-      channel, record, [](const void* context, const McsRecord& taken) { (*static_cast<const Take*>(context))(taken); },
-      &take);
+      channel, record, options,
+      [](const void* context, const McsRecord& taken) { (*static_cast<const Take*>(context))(taken); }, &take);
 }
 
-/// Off: every record is read by the general reader, so that tests can
-/// compare it with the fast path. On by default.
-void setPlainRecordReader(bool on);
-
-/// Reads `digits` hex digits (white space allowed before each) as one
-/// number; byteSum receives the sum of its bytes.
-std::int32_t readHexField(tf::Channel& channel, int digits, std::int32_t& byteSum);
+/// Reads `digits` hex digits (white space allowed before each) as one number.
+std::int32_t readHexField(tf::Channel& channel, int digits);
 
 /// Value 0-15 of a hex digit; stops the run on any other character.
 std::int32_t hexDigitValue(int character, tf::Channel* channel);

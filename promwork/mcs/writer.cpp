@@ -5,21 +5,9 @@
 #include <utility>
 
 #include "common/format.h"
-#include "common/hex_text.h"
 #include "common/messages.h"
 
 namespace promwork {
-
-void writeRecordLine(tf::Channel& output, std::uint8_t count, std::uint16_t offset, std::uint8_t type,
-                     const std::uint8_t* data, int checksum) {
-  char line[kMaxRecordLine];
-  output.write(line, formatRecordLine(line, count, offset, type, data, checksum));
-}
-
-void writeLinearAddressRecord(tf::Channel& output, std::uint32_t upper) {
-  std::uint8_t value[2] = {static_cast<std::uint8_t>(upper >> 8), static_cast<std::uint8_t>(upper)};
-  writeRecordLine(output, 2, 0, kLinearRecord, value);
-}
 
 void writeMcsEof(tf::Channel* output) {
   if (output != nullptr && output->isOpen()) output->write(":00000001FF\n");

@@ -1,5 +1,5 @@
-// Writing MCS files: record lines, and the writer that lays a byte
-// sequence out from address 0 in 32-byte data records.
+// Writing MCS files: the end-of-file record, and the writer that lays a
+// byte sequence out from address 0 in 32-byte data records.
 #pragma once
 
 #include <array>
@@ -15,13 +15,6 @@
 #include "promwork/mcs/record.h"
 
 namespace promwork {
-
-/// Writes one record line to the channel.
-void writeRecordLine(tf::Channel& output, std::uint8_t count, std::uint16_t offset, std::uint8_t type,
-                     const std::uint8_t* data, int checksum = -1);
-
-/// Writes the extended linear address record for the given upper 16 bits.
-void writeLinearAddressRecord(tf::Channel& output, std::uint32_t upper);
 
 /// Writes the end-of-file record when the channel is open.
 void writeMcsEof(tf::Channel* output);

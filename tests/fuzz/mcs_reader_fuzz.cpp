@@ -13,9 +13,11 @@
 #include "promwork/mcs/bytestream.h"
 #include "promwork/mcs/record.h"
 #include "promwork/run.h"
-#include "promwork/settings.h"
 
 namespace {
+
+// Whether checksums are checked, taken from the input.
+bool checksumTestOf(const std::uint8_t* data, std::size_t size) { return !(size > 0 && (data[0] & 1)); }
 
 // The steps of reading the input record by record (or through the byte
 // stream with a run limit), the status and the reports, with the fast path
@@ -30,21 +32,13 @@ std::string readSteps(const std::uint8_t* data, std::size_t size, bool plain, st
   int status = tf::runGuarded(promwork::promworkProfile(), [&] {
     ctx.console = reports;
     ctx.reportOut = reports;
-    promwork::runSettings().checksumTest = size > 0 && (data[0] & 1) ? 0 : 1;
-    promwork::setPlainRecordReader(plain);
+    const promwork::ReaderOptions options{.checksumTest = checksumTestOf(data, size), .plainPath = plain};
     tf::ChannelPtr channel = fuzzing::channelOver(data, size, keep);
-    if (recordRuns) {
-      record_paths::readRecordFields(*channel, plain, steps);
-    } else if (runLimit == SIZE_MAX) {
-      record_paths::readRecords(*channel, steps);
-    } else {
-      promwork::releaseMcsByteStream();
-      record_paths::readStream(*channel, runLimit, steps);
-      promwork::releaseMcsByteStream();
-    }
+    if (recordRuns) record_paths::readRecordFields(*channel, options, plain, steps);
+    else if (runLimit == SIZE_MAX) record_paths::readRecords(*channel, options, steps);
+    else record_paths::readStream(*channel, options, runLimit, steps);
     return 0;
   });
-  promwork::setPlainRecordReader(true);
   ctx.console = console;
   ctx.reportOut = reportOut;
   std::string text;
@@ -60,31 +54,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzzing::quietStreams();
   std::string keep;
   tf::runGuarded(promwork::promworkProfile(), [&] {
-    promwork::runSettings().checksumTest = size > 0 && (data[0] & 1) ? 0 : 1;
     tf::ChannelPtr channel = fuzzing::channelOver(data, size, keep);
-    promwork::countMcsBytes(*channel);
+    promwork::countMcsBytes(*channel, {.checksumTest = checksumTestOf(data, size)});
     return 0;
   });
   tf::runGuarded(promwork::promworkProfile(), [&] {
     tf::ChannelPtr channel = fuzzing::channelOver(data, size, keep);
+    promwork::McsByteStream stream(*channel, {});
     std::uint8_t byte = 0;
     std::uint32_t sum = 0;
-    while (promwork::getMcsByte(*channel, byte) == 1)
-      sum += byte + static_cast<std::uint32_t>(promwork::mcsByteStream()->absAddress);
+    while (stream.getMcsByte(byte) == 1) sum += byte + static_cast<std::uint32_t>(stream.position().absAddress);
     return static_cast<int>(sum & 1);
   });
   // The bit tally a run at a time against byte by byte, over the runs the
   // byte stream hands out.
   tf::runGuarded(promwork::promworkProfile(), [&] {
-    promwork::releaseMcsByteStream();
     tf::ChannelPtr channel = fuzzing::channelOver(data, size, keep);
+    promwork::McsByteStream stream(*channel, {});
     promwork::CfgBitTally runs, bytewise;
     const std::uint8_t* bytes = nullptr;
-    while (std::int32_t n = promwork::getMcsBytes(*channel, bytes)) {
+    while (std::int32_t n = stream.getMcsBytes(bytes)) {
       runs = promwork::tallyCfgRun(runs, bytes, static_cast<std::size_t>(n));
       for (std::int32_t i = 0; i < n; ++i) bytewise = promwork::tallyCfgBits(bytewise, bytes[i]);
     }
-    promwork::releaseMcsByteStream();
     if (runs.zeros != bytewise.zeros || runs.ones != bytewise.ones || runs.pendingOnes != bytewise.pendingOnes)
       std::abort();
     return 0;

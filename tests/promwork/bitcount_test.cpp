@@ -143,15 +143,14 @@ TEST(BitCount, NothingToDivideBy) {
 TEST(BitCount, RefusesMoreBytesThanItsBitCountsHold) {
   inproc::Session session(promwork::promworkProfile());
   tf::ChannelPtr input = session.inputChannel(kFiveBytes, "big.mcs");
-  EXPECT_EQ(session.stopStatus([&] { promwork::countMcsBits(*input, true, 4); }), 1);
+  EXPECT_EQ(session.stopStatus([&] { promwork::countMcsBits(*input, {}, true, 4); }), 1);
   std::string console = e2e::maskDates(session.console());
   EXPECT_NE(console.find("Error  : (promwork) [" + input->path +
                          "] holds more than [4] data bytes; its bit count would not fit 32 bits\n"),
             std::string::npos)
       << console;
-  promwork::releaseMcsByteStream();
   input = session.inputChannel(kFiveBytes, "fits.mcs");
-  promwork::McsBitCount count = promwork::countMcsBits(*input, false, 5);
+  promwork::McsBitCount count = promwork::countMcsBits(*input, {}, false, 5);
   EXPECT_EQ(count.total, 5);
   EXPECT_EQ(count.bits.ones, 31);
 }

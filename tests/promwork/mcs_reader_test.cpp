@@ -15,7 +15,6 @@
 #include "promwork/mcs/record.h"
 #include "promwork/mcs/writer.h"
 #include "promwork/run.h"
-#include "promwork/settings.h"
 #include "record_paths.h"
 
 namespace {
@@ -61,7 +60,7 @@ TEST(ReadMcsRecord, PlainAndSpreadRecordsReadAlike) {
   for (const std::string& text : {plain, spread}) {
     Reader reader(text);
     McsRecord record;
-    ASSERT_EQ(promwork::readMcsRecord(*reader.channel, record), 1) << text;
+    ASSERT_EQ(promwork::readMcsRecord(*reader.channel, record, {}), 1) << text;
     EXPECT_EQ(record.count, 16);
     EXPECT_EQ(record.address, 0);
     EXPECT_EQ(record.type, 0);
@@ -69,7 +68,7 @@ TEST(ReadMcsRecord, PlainAndSpreadRecordsReadAlike) {
     ASSERT_EQ(record.data.size(), 16u);
     EXPECT_EQ(record.data[15], 0x0F);
     EXPECT_EQ(reader.channel->text(), ":");
-    EXPECT_EQ(promwork::readMcsRecord(*reader.channel, record), 0);
+    EXPECT_EQ(promwork::readMcsRecord(*reader.channel, record, {}), 0);
     EXPECT_EQ(reader.console(), "");
   }
 }
@@ -80,7 +79,7 @@ TEST(ReadMcsRecord, ManyRecordsAcrossBufferBoundaries) {
   Reader reader(text);
   McsRecord record;
   int n = 0;
-  while (promwork::readMcsRecord(*reader.channel, record) == 1) {
+  while (promwork::readMcsRecord(*reader.channel, record, {}) == 1) {
     ASSERT_EQ(record.data[0], 1);
     ++n;
   }
@@ -91,9 +90,8 @@ TEST(ReadMcsRecord, ManyRecordsAcrossBufferBoundaries) {
 TEST(ReadMcsRecord, ChecksumMismatchIsReportedAndRepaired) {
   for (int test : {1, 0}) {
     Reader reader("\n\n:0000000100\n");
-    promwork::runSettings().checksumTest = test;
     McsRecord record;
-    ASSERT_EQ(promwork::readMcsRecord(*reader.channel, record), 1);
+    ASSERT_EQ(promwork::readMcsRecord(*reader.channel, record, {.checksumTest = test == 1}), 1);
     if (test == 1) {
       EXPECT_EQ(record.checksum, 0xFF);
       EXPECT_EQ(reader.console(), "\n[Line 3]: Checksum mismatch: Specified [00] != Computed [FF]\n");
@@ -107,19 +105,19 @@ TEST(ReadMcsRecord, ChecksumMismatchIsReportedAndRepaired) {
 TEST(ReadMcsRecord, ExtendedAddressRecords) {
   Reader reader(":020000040001F9\n:00000001ff");
   McsRecord record;
-  ASSERT_EQ(promwork::readMcsRecord(*reader.channel, record), 1);
+  ASSERT_EQ(promwork::readMcsRecord(*reader.channel, record, {}), 1);
   EXPECT_EQ(record.extValue, 1);
   EXPECT_EQ(record.type, 4);
-  ASSERT_EQ(promwork::readMcsRecord(*reader.channel, record), 1);
+  ASSERT_EQ(promwork::readMcsRecord(*reader.channel, record, {}), 1);
   EXPECT_EQ(record.type, 1);
   EXPECT_EQ(record.extValue, 1);  // kept until the next type 02 or 04
-  EXPECT_EQ(promwork::readMcsRecord(*reader.channel, record), 0);
+  EXPECT_EQ(promwork::readMcsRecord(*reader.channel, record, {}), 0);
 }
 
 TEST(ReadMcsRecord, ZeroCountLeavesDataAlone) {
   Reader reader(":0000000000\n");
   McsRecord record;
-  ASSERT_EQ(promwork::readMcsRecord(*reader.channel, record), 1);
+  ASSERT_EQ(promwork::readMcsRecord(*reader.channel, record, {}), 1);
   EXPECT_EQ(record.count, 0);
   EXPECT_TRUE(record.data.empty());
 }
@@ -128,15 +126,15 @@ TEST(ReadMcsRecord, EmptyAndCommentOnlyFiles) {
   for (const char* text : {"", "\n\n", "-- only a remark\n  -- another\n"}) {
     Reader reader(text);
     McsRecord record;
-    EXPECT_EQ(promwork::readMcsRecord(*reader.channel, record), 0) << text;
+    EXPECT_EQ(promwork::readMcsRecord(*reader.channel, record, {}), 0) << text;
   }
 }
 
 TEST(ReadMcsRecord, WordAtTheVeryEndEndsTheFile) {
   Reader reader(":00000001FF\nend");
   McsRecord record;
-  ASSERT_EQ(promwork::readMcsRecord(*reader.channel, record), 1);
-  EXPECT_EQ(promwork::readMcsRecord(*reader.channel, record), 0);
+  ASSERT_EQ(promwork::readMcsRecord(*reader.channel, record, {}), 1);
+  EXPECT_EQ(promwork::readMcsRecord(*reader.channel, record, {}), 0);
 }
 
 TEST(ReadMcsRecord, Errors) {
@@ -158,7 +156,7 @@ TEST(ReadMcsRecord, Errors) {
     Reader reader(c.text);
     McsRecord record;
     int status = reader.session.stopStatus([&] {
-      while (promwork::readMcsRecord(*reader.channel, record) == 1) {
+      while (promwork::readMcsRecord(*reader.channel, record, {}) == 1) {
       }
     });
     EXPECT_EQ(status, 1) << c.text;
@@ -215,13 +213,11 @@ std::string mixedRecords(unsigned seed) {
 
 // Reads `text` record by record, the fast path on or off; the steps, the
 // exit status and the console (with neutral dates and file name).
-std::string readSteps(const std::string& text, bool plain, int checksumTest) {
+std::string readSteps(const std::string& text, bool plain, bool checksumTest) {
   Reader reader(text);
-  promwork::runSettings().checksumTest = checksumTest;
-  promwork::setPlainRecordReader(plain);
   std::string steps;
-  int status = reader.session.stopStatus([&] { record_paths::readRecords(*reader.channel, steps); });
-  promwork::setPlainRecordReader(true);
+  int status = reader.session.stopStatus(
+      [&] { record_paths::readRecords(*reader.channel, {.checksumTest = checksumTest, .plainPath = plain}, steps); });
   return steps + "status " + std::to_string(status) + "\n" + reader.neutralConsole();
 }
 
@@ -265,7 +261,7 @@ TEST(ReadMcsRecord, FastPathReadsLikeTheGeneralReader) {
   }
   inputs.push_back(longer + ":00000001FF\n");
   for (const std::string& text : inputs)
-    for (int checksumTest : {1, 0}) {
+    for (bool checksumTest : {true, false}) {
       expectAlike(readSteps(text, true, checksumTest), readSteps(text, false, checksumTest), text,
                   "fast path / general reader");
     }
@@ -296,7 +292,7 @@ TEST(CountMcsBytes, CountsFromZeroWithGaps) {
   };
   for (const Case& c : cases) {
     Reader reader(c.text);
-    EXPECT_EQ(promwork::countMcsBytes(*reader.channel), c.bytes) << c.text;
+    EXPECT_EQ(promwork::countMcsBytes(*reader.channel, {}), c.bytes) << c.text;
     std::string console = reader.console();
     int warnings = 0;
     for (std::size_t at = 0; (at = console.find("Warning: Data gap", at)) != std::string::npos; ++at) ++warnings;
@@ -306,7 +302,7 @@ TEST(CountMcsBytes, CountsFromZeroWithGaps) {
 
 TEST(CountMcsBytes, GapWarningText) {
   Reader reader(mcs_text::lines({dataRecord(16, 0x100)}));
-  promwork::countMcsBytes(*reader.channel);
+  promwork::countMcsBytes(*reader.channel, {});
   EXPECT_NE(reader.console().find("Warning: Data gap (bytes at addr [0x0 -> 0xFF] unspecified)\n"), std::string::npos);
 }
 
@@ -320,15 +316,15 @@ TEST(CountMcsBytes, OverlapAndInvalidTypeStop) {
   };
   for (const Case& c : cases) {
     Reader reader(c.text);
-    EXPECT_EQ(reader.session.stopStatus([&] { promwork::countMcsBytes(*reader.channel); }), 1);
+    EXPECT_EQ(reader.session.stopStatus([&] { promwork::countMcsBytes(*reader.channel, {}); }), 1);
     EXPECT_NE(reader.console().find(c.message), std::string::npos) << reader.console();
   }
 }
 
-std::vector<std::pair<int, int>> streamBytes(tf::Channel& channel) {
+std::vector<std::pair<int, int>> streamBytes(promwork::McsByteStream& stream) {
   std::vector<std::pair<int, int>> out;
   std::uint8_t byte = 0;
-  while (promwork::getMcsByte(channel, byte) == 1) out.emplace_back(byte, promwork::mcsByteStream()->absAddress);
+  while (stream.getMcsByte(byte) == 1) out.emplace_back(byte, stream.position().absAddress);
   return out;
 }
 
@@ -336,19 +332,37 @@ TEST(GetMcsByte, DeliversBytesInRecordOrderWithAddresses) {
   Reader reader(mcs_text::lines({":020000021000EC", ":020000040001F9", dataRecord(2, 0x20, 7), ":00000006FA",
                                  ":0000000000", dataRecord(1, 0, 9), ":00000001FF", dataRecord(1, 0, 5)}));
   std::vector<std::pair<int, int>> expected = {{7, 0x20020}, {7, 0x20021}, {9, 0x20000}};
-  EXPECT_EQ(streamBytes(*reader.channel), expected);
-  std::uint8_t byte = 0;
-  EXPECT_EQ(promwork::getMcsByte(*reader.channel, byte), 0);  // finished until released
-  promwork::releaseMcsByteStream();
+  {
+    promwork::McsByteStream stream(*reader.channel, {});
+    EXPECT_EQ(streamBytes(stream), expected);
+    std::uint8_t byte = 0;
+    EXPECT_EQ(stream.getMcsByte(byte), 0);  // finished for good
+    EXPECT_EQ(stream.position().more, 0);
+  }
   tf::reopenChannel(*reader.channel, "r");
-  EXPECT_EQ(streamBytes(*reader.channel).size(), 3u);
-  promwork::releaseMcsByteStream();
+  promwork::McsByteStream again(*reader.channel, {});  // a new stream starts afresh
+  EXPECT_EQ(streamBytes(again), expected);
 }
 
 TEST(GetMcsByte, EmptyFileGivesNoByte) {
   Reader reader("");
-  EXPECT_TRUE(streamBytes(*reader.channel).empty());
-  promwork::releaseMcsByteStream();
+  promwork::McsByteStream stream(*reader.channel, {});
+  EXPECT_TRUE(streamBytes(stream).empty());
+}
+
+TEST(GetMcsByte, TheEndOfTheInputWithoutAnEndRecordReadsOnNextTime) {
+  // Two channels over one file, the second a record longer: at the end of
+  // the shorter one the stream still delivers, and reads on when called.
+  inproc::Session session(promwork::promworkProfile());
+  tf::ChannelPtr input = session.inputChannel(dataRecord(2, 0x10, 3) + "\n", "in.mcs");
+  promwork::McsByteStream stream(*input, {});
+  EXPECT_EQ(streamBytes(stream).size(), 2u);
+  EXPECT_EQ(stream.position().more, 1);
+  std::uint8_t byte = 0;
+  EXPECT_EQ(stream.getMcsByte(byte), 0);  // read again, the channel still at its end
+  tf::reopenChannel(*input, "r");
+  std::vector<std::pair<int, int>> again = {{3, 0x10}, {3, 0x11}};
+  EXPECT_EQ(streamBytes(stream), again);
 }
 
 TEST(McsAddressState, RecordsSetTheBasesAndAddressesWrap) {
@@ -382,19 +396,91 @@ TEST(GetMcsBytes, HandsOutTheRestOfARecordWithItsAddress) {
   std::string text = mcs_text::record(0, 0x10, {1, 2, 3}) + "\n" + mcs_text::record(0, 0x40, {4, 5}) + "\n" +
                      mcs_text::record(1, 0, {}) + "\n" + mcs_text::record(0, 0, {6}) + "\n";
   tf::ChannelPtr input = session.inputChannel(text, "in.mcs");
+  promwork::McsByteStream stream(*input, {});
   std::uint8_t first = 0;
-  ASSERT_EQ(promwork::getMcsByte(*input, first), 1);
+  ASSERT_EQ(stream.getMcsByte(first), 1);
   EXPECT_EQ(first, 1);
   const std::uint8_t* bytes = nullptr;
-  ASSERT_EQ(promwork::getMcsBytes(*input, bytes), 2);
+  ASSERT_EQ(stream.getMcsBytes(bytes), 2);
   EXPECT_EQ(bytes[0], 2);
   EXPECT_EQ(bytes[1], 3);
-  EXPECT_EQ(promwork::mcsByteStream()->absAddress, 0x12);
-  ASSERT_EQ(promwork::getMcsBytes(*input, bytes), 2);
+  EXPECT_EQ(stream.position().absAddress, 0x12);
+  ASSERT_EQ(stream.getMcsBytes(bytes), 2);
   EXPECT_EQ(bytes[0], 4);
-  EXPECT_EQ(promwork::mcsByteStream()->absAddress, 0x41);
-  EXPECT_EQ(promwork::getMcsBytes(*input, bytes), 0);  // the end-of-file record
-  EXPECT_EQ(promwork::getMcsBytes(*input, bytes), 0);
+  EXPECT_EQ(stream.position().absAddress, 0x41);
+  EXPECT_EQ(stream.firstAddress(), 0x40u);
+  EXPECT_EQ(stream.getMcsBytes(bytes), 0);  // the end-of-file record
+  EXPECT_EQ(stream.getMcsBytes(bytes), 0);
+}
+
+// MCS text of data records with the extended address records between
+// them, in runs that follow on, across 64 KiB and with gaps, ending in the
+// end-of-file record: every byte has an address of its own.
+std::string addressedRecords(unsigned seed) {
+  std::mt19937 random(seed);
+  auto pick = [&](unsigned n) { return static_cast<unsigned>(random() % n); };
+  std::string text;
+  unsigned offset = pick(0x10000);
+  while (text.size() < 100000) {
+    if (pick(40) == 0) {
+      const int type = pick(2) == 0 ? 2 : 4;
+      text += mcs_text::record(type, 0, {static_cast<std::uint8_t>(random()), static_cast<std::uint8_t>(random())});
+    } else {
+      if (pick(20) == 0) offset = pick(0x10000);
+      const int count = pick(4) == 0 ? static_cast<int>(pick(256)) : 16;
+      text += dataRecord(count, static_cast<int>(offset), static_cast<int>(random() & 0xFF));
+      offset = (offset + static_cast<unsigned>(count)) & 0xFFFF;
+    }
+    text += pick(3) == 0 ? "\r\n" : "\n";
+  }
+  return text + ":00000001FF\n";
+}
+
+using AddressedBytes = std::vector<std::pair<int, std::uint32_t>>;
+
+// Takes the next hand-out of a stream, a byte or a run of records as
+// `way` picks, into `out` with the address of each byte; false at the end.
+bool takeFrom(promwork::McsByteStream& stream, unsigned way, AddressedBytes& out) {
+  if (way % 4 == 0) {
+    std::uint8_t byte = 0;
+    if (stream.getMcsByte(byte) != 1) return false;
+    out.emplace_back(byte, static_cast<std::uint32_t>(stream.position().absAddress));
+    return true;
+  }
+  const std::size_t limits[] = {0, 40, promwork::kAnyRunLength};
+  const std::uint8_t* bytes = nullptr;
+  const std::int32_t n = stream.getMcsBytes(bytes, limits[way % 4 - 1]);
+  // absAddress is the address of the last of them.
+  const std::uint32_t first =
+      static_cast<std::uint32_t>(stream.position().absAddress) - static_cast<std::uint32_t>(n) + 1u;
+  for (std::int32_t i = 0; i < n; ++i) out.emplace_back(bytes[i], first + static_cast<std::uint32_t>(i));
+  return n > 0;
+}
+
+TEST(McsByteStream, TwoStreamsReadSideBySideAsEachAlone) {
+  inproc::Session session(promwork::promworkProfile());
+  const std::string texts[2] = {addressedRecords(1), addressedRecords(2)};
+  AddressedBytes alone[2];
+  for (int k = 0; k < 2; ++k) {
+    tf::ChannelPtr input = session.inputChannel(texts[k], "alone" + std::to_string(k) + ".mcs");
+    promwork::McsByteStream stream(*input, {});
+    while (takeFrom(stream, 0, alone[k])) {
+    }
+    ASSERT_GT(alone[k].size(), 40000u);
+  }
+  ASSERT_NE(alone[0], alone[1]);
+  // Each step takes from one stream or the other, a byte or a run at a time.
+  std::mt19937 random(7);
+  tf::ChannelPtr inputs[2] = {session.inputChannel(texts[0], "a.mcs"), session.inputChannel(texts[1], "b.mcs")};
+  promwork::McsByteStream streams[2] = {{*inputs[0], {}}, {*inputs[1], {}}};
+  AddressedBytes together[2];
+  for (bool more[2] = {true, true}; more[0] || more[1];) {
+    const unsigned k = more[0] && more[1] ? random() % 2 : more[0] ? 0 : 1;
+    more[k] = takeFrom(streams[k], static_cast<unsigned>(random()), together[k]);
+  }
+  EXPECT_TRUE(together[0] == alone[0]);
+  EXPECT_TRUE(together[1] == alone[1]);
+  EXPECT_EQ(session.console(), "");
 }
 
 // MCS text of data records that mostly follow on from each other, with
@@ -433,18 +519,15 @@ std::string followingRecords(unsigned seed) {
 // The byte stream and the byte count of `text` with runs of records (the
 // fast path on) or without, the limit of the runs as given; with the exit
 // status and the console.
-std::string readInRuns(const std::string& text, bool plain, std::size_t runLimit, int checksumTest) {
+std::string readInRuns(const std::string& text, bool plain, std::size_t runLimit, bool checksumTest) {
   Reader reader(text);
-  promwork::runSettings().checksumTest = checksumTest;
-  promwork::setPlainRecordReader(plain);
+  const promwork::ReaderOptions options{.checksumTest = checksumTest, .plainPath = plain};
   std::string steps;
-  int status = reader.session.stopStatus([&] { record_paths::readStream(*reader.channel, runLimit, steps); });
-  promwork::releaseMcsByteStream();
+  int status = reader.session.stopStatus([&] { record_paths::readStream(*reader.channel, options, runLimit, steps); });
   tf::reopenChannel(*reader.channel, "r");
   status = status * 10 + reader.session.stopStatus([&] {
-    steps += "count " + std::to_string(promwork::countMcsBytes(*reader.channel)) + "\n";
+    steps += "count " + std::to_string(promwork::countMcsBytes(*reader.channel, options)) + "\n";
   });
-  promwork::setPlainRecordReader(true);
   return steps + "status " + std::to_string(status) + "\n" + reader.neutralConsole();
 }
 
@@ -460,7 +543,7 @@ TEST(ReadDataRun, RunsReadLikeRecordByRecord) {
   for (unsigned seed = 1; seed <= 4; ++seed) inputs.push_back(followingRecords(seed));
   for (const std::string& text : inputs)
     for (std::size_t runLimit : {std::size_t{0}, std::size_t{1}, std::size_t{40}, std::size_t{100000}})
-      for (int checksumTest : {1, 0}) {
+      for (bool checksumTest : {true, false}) {
         expectAlike(readInRuns(text, true, runLimit, checksumTest), readInRuns(text, false, runLimit, checksumTest),
                     text, "in runs / record by record, limit " + std::to_string(runLimit));
       }
@@ -469,16 +552,14 @@ TEST(ReadDataRun, RunsReadLikeRecordByRecord) {
 // The checksum rewrite and the bit reversal of `text`, which read the
 // plain data records in runs (the fast path on) or one at a time: the
 // output, the exit status and the console.
-std::string rewriteInRuns(const std::string& text, bool plain, bool reverse, int checksumTest) {
+std::string rewriteInRuns(const std::string& text, bool plain, bool reverse, bool checksumTest) {
   Reader reader(text);
-  promwork::runSettings().checksumTest = checksumTest;
-  promwork::setPlainRecordReader(plain);
+  const promwork::ReaderOptions options{.checksumTest = checksumTest, .plainPath = plain};
   tf::ChannelPtr output = reader.session.outputChannel("out.mcs");
   int status = reader.session.stopStatus([&] {
-    if (reverse) promwork::reverseMcsBytes(reader.channel.get(), *output);
-    else promwork::recalcMcsChecksums(reader.channel.get(), *output);
+    if (reverse) promwork::reverseMcsBytes(reader.channel.get(), *output, options);
+    else promwork::recalcMcsChecksums(reader.channel.get(), *output, options);
   });
-  promwork::setPlainRecordReader(true);
   tf::closeChannel(*output);
   return reader.session.outputText(*output) + "status " + std::to_string(status) + "\n" + reader.neutralConsole();
 }
@@ -495,7 +576,7 @@ TEST(ReadDataRecords, RewritesInRunsLikeRecordByRecord) {
   }
   for (const std::string& text : inputs)
     for (bool reverse : {false, true})
-      for (int checksumTest : {1, 0}) {
+      for (bool checksumTest : {true, false}) {
         expectAlike(rewriteInRuns(text, true, reverse, checksumTest), rewriteInRuns(text, false, reverse, checksumTest),
                     text, "in runs / record by record");
       }
@@ -510,10 +591,9 @@ TEST(ReadDataRun, ALimitReachedInARunIsReportedAtItsRecord) {
   std::string reports[2];
   for (bool plain : {false, true}) {
     Reader reader(text);
-    promwork::setPlainRecordReader(plain);
-    EXPECT_EQ(reader.session.stopStatus([&] { promwork::countMcsBits(*reader.channel, true, 1000); }), 1);
-    promwork::setPlainRecordReader(true);
-    promwork::releaseMcsByteStream();
+    EXPECT_EQ(
+        reader.session.stopStatus([&] { promwork::countMcsBits(*reader.channel, {.plainPath = plain}, true, 1000); }),
+        1);
     reports[plain] = reader.neutralConsole();
   }
   EXPECT_NE(reports[1].find("[in.mcs: line 63]"), std::string::npos) << reports[1];

@@ -31,10 +31,10 @@ inline std::string describeStep(std::int32_t result, const promwork::McsRecord& 
 
 /// Reads records until the end, appending each step to `steps` (also when
 /// a report stops the run part way).
-inline void readRecords(tf::Channel& channel, std::string& steps) {
+inline void readRecords(tf::Channel& channel, promwork::ReaderOptions options, std::string& steps) {
   promwork::McsRecord record;
   for (;;) {
-    std::int32_t result = promwork::readMcsRecord(channel, record);
+    std::int32_t result = promwork::readMcsRecord(channel, record, options);
     steps += describeStep(result, record, channel);
     if (result == 0) return;
   }
@@ -54,12 +54,12 @@ inline std::string describeRecord(const promwork::McsRecord& record) {
 /// each record read alone the plain data records that follow in one call
 /// when `inRuns` (readDataRecords); then the channel's state at the end.
 /// The same for both ways.
-inline void readRecordFields(tf::Channel& channel, bool inRuns, std::string& steps) {
+inline void readRecordFields(tf::Channel& channel, promwork::ReaderOptions options, bool inRuns, std::string& steps) {
   promwork::McsRecord record;
   const auto take = [&](const promwork::McsRecord& taken) { steps += describeRecord(taken); };
-  while (promwork::readMcsRecord(channel, record) == 1) {
+  while (promwork::readMcsRecord(channel, record, options) == 1) {
     take(record);
-    if (inRuns) promwork::readDataRecords(channel, record, take);
+    if (inRuns) promwork::readDataRecords(channel, record, options, take);
   }
   steps += "| line " + std::to_string(channel.line()) + " ch " + std::to_string(channel.ch()) + " kind " +
            std::to_string(channel.tokenKind()) + " [" + channel.text() + "]\n";
@@ -69,14 +69,16 @@ inline void readRecordFields(tf::Channel& channel, bool inRuns, std::string& ste
 /// appending its bytes in hex, each after the address where its hand-out
 /// begins and the hand-out's first byte when the bytes do not follow on, and
 /// the channel's state at the end: the same for any way of handing them out.
-inline void readStream(tf::Channel& channel, std::size_t runLimit, std::string& steps) {
+inline void readStream(tf::Channel& channel, promwork::ReaderOptions options, std::size_t runLimit,
+                       std::string& steps) {
+  promwork::McsByteStream stream(channel, options);
   const std::uint8_t* bytes = nullptr;
   std::uint32_t expected = 0;
-  while (std::int32_t n = promwork::getMcsBytes(channel, bytes, runLimit)) {
-    const promwork::McsRecord& position = *promwork::mcsByteStream();
+  while (std::int32_t n = stream.getMcsBytes(bytes, runLimit)) {
+    const promwork::McsRecord& position = stream.position();
     const std::uint32_t first = static_cast<std::uint32_t>(position.absAddress) - static_cast<std::uint32_t>(n) + 1u;
     // The stream's address is the offset of the hand-out's first byte.
-    if (promwork::mcsStreamAddresses().absolute(static_cast<std::uint16_t>(position.address)) != first)
+    if (stream.firstAddress() != first)
       steps += " [offset " + std::to_string(position.address) + " is not the first byte's]";
     if (first != expected || steps.empty()) steps += "\n@" + std::to_string(first);
     expected = first + static_cast<std::uint32_t>(n);
