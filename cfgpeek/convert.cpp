@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "cfgpeek/settings.h"
 #include "common/block_writer.h"
 #include "common/format.h"
 #include "common/hex_text.h"
@@ -316,8 +315,7 @@ std::uint64_t pump(tf::Channel& input, Form& form, bool progress) {
 
 }  // namespace
 
-int convertBitstream(tf::Channel& input, tf::Channel& output) {
-  const PeekSettings& settings = peekSettings();
+int convertBitstream(tf::Channel& input, tf::Channel& output, const PeekSettings& settings) {
   // What was formatted goes out also when a stop unwinds through the conversion.
   tf::BlockWriter out(output, kOutBlock);
   std::uint64_t total;

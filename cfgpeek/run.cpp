@@ -4,6 +4,7 @@
 
 #include "cfgpeek/convert.h"
 #include "cfgpeek/options.h"
+#include "cfgpeek/settings.h"
 #include "common/channel.h"
 #include "common/cmdline.h"
 #include "common/format.h"
@@ -28,7 +29,7 @@ int runCfgpeek(int argc, const char* const* argv) {
     tf::Channel& input = *ctx.inputs.front();  // only the first input is converted
     input.attach(tf::openChannel(input.path, "rb"));
 
-    int result = convertBitstream(input, output);
+    int result = convertBitstream(input, output, peekSettings());
     // A write that failed (a full disk) must not pass for a finished conversion.
     tf::closeOrStop(output);
 

@@ -8,7 +8,8 @@ struct PeekSettings {
   int coeOutput = 0;  ///< -coe: COE file of 16-bit words (wins over -hex)
 };
 
-/// The one settings record of the process.
+/// The one settings record of the process, which the option reader fills
+/// and the run hands to the conversion as a value.
 PeekSettings& peekSettings();
 
 /// Both flags back to 0 (before the command line and at teardown).

@@ -57,18 +57,17 @@ TEST(ConvertBitstream, AReadFailureLeavesTheFormattedText) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     inproc::Session session(cfgpeek::cfgpeekProfile());
-    cfgpeek::peekSettings() = {c.hex, c.coe};
     session.dir().write("bits.bin", data);
     tf::ChannelPtr input = tf::makeChannel("bits.bin");
     tf::ChannelPtr output = session.outputChannel("out.txt");
     input->attach(std::fopen((session.dir() / "bits.bin").c_str(), "rb"));
-    ASSERT_EQ(cfgpeek::convertBitstream(*input, *output), 1);
+    ASSERT_EQ(cfgpeek::convertBitstream(*input, *output, {c.hex, c.coe}), 1);
     const std::string whole = session.outputText(*output);
     ASSERT_GT(whole.size(), c.ending.size());
 
     input->attach(failingStream(data));
     output->attach(std::fopen(output->path.c_str(), "wb"));
-    EXPECT_EQ(session.stopStatus([&] { cfgpeek::convertBitstream(*input, *output); }), 1);
+    EXPECT_EQ(session.stopStatus([&] { cfgpeek::convertBitstream(*input, *output, {c.hex, c.coe}); }), 1);
     EXPECT_NE(session.reports().find("cannot read [bits.bin]"), std::string::npos) << session.reports();
     const std::string cut = session.outputText(*output);
     EXPECT_EQ(cut.size(), whole.size() - c.ending.size());

@@ -5,7 +5,6 @@
 
 #include "cfgpeek/convert.h"
 #include "cfgpeek/options.h"
-#include "cfgpeek/settings.h"
 #include "common/run_context.h"
 #include "fuzz_support.h"
 
@@ -14,12 +13,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string keep;
   for (int form = 0; form < 3; ++form) {
     tf::runGuarded(cfgpeek::cfgpeekProfile(), [&] {
-      cfgpeek::peekSettings().hexOutput = form == 1;
-      cfgpeek::peekSettings().coeOutput = form == 2;
+      const cfgpeek::PeekSettings settings{.hexOutput = form == 1, .coeOutput = form == 2};
       tf::ChannelPtr input = fuzzing::channelOver(data, size, keep);
       tf::ChannelPtr output = tf::makeChannel("/dev/null");
       output->attach(std::fopen("/dev/null", "w"));
-      return cfgpeek::convertBitstream(*input, *output);
+      return cfgpeek::convertBitstream(*input, *output, settings);
     });
   }
   return 0;
