@@ -10,24 +10,6 @@
 
 namespace promwork {
 
-std::size_t formatRecordLine(char* out, std::uint8_t count, std::uint16_t offset, std::uint8_t type,
-                             const std::uint8_t* data, int checksum) {
-  const unsigned high = offset >> 8;
-  const unsigned low = offset & 0xFFu;
-  char* p = out;
-  *p++ = ':';
-  p = tf::putHexPair(p, count);
-  p = tf::putHexPair(p, high);
-  p = tf::putHexPair(p, low);
-  p = tf::putHexPair(p, type);
-  const std::uint64_t dataSum = tf::encodeHexPairsSum(data, count, p);
-  p += 2 * static_cast<std::size_t>(count);
-  if (checksum < 0) checksum = checksumOfSum(count + high + low + type + dataSum);
-  p = tf::putHexPair(p, static_cast<unsigned>(checksum));
-  *p++ = '\n';
-  return static_cast<std::size_t>(p - out);
-}
-
 namespace {
 
 // Reports a checksum that does not match when the checks are on, and then
@@ -45,26 +27,6 @@ void settleChecksum(tf::Channel& channel, McsRecord& record, const RecordCheck& 
 // The window a plain record is read from: a CR LF before it, the longest
 // record and the characters the decoder may read past it.
 constexpr std::size_t kRecordWindow = 2 + kMaxRecordLine + 16;
-
-// Room for a record's bytes and the bytes the decoder may write past them.
-constexpr std::size_t kRecordBytes = 5 + 255 + 8;
-
-// Decodes the record that stands plain at `p` (':' first, `readable`
-// characters there): its bytes into `bytes` (kRecordBytes) and the sum of
-// those before the checksum byte into `sum`. Returns the record's length in
-// characters, or 0 when it does not stand there whole and plain.
-std::size_t decodePlainRecord(const char* p, std::size_t readable, std::uint8_t* bytes, std::uint64_t& sum) {
-  if (readable < 11) return 0;
-  const int hi = hexValue(static_cast<unsigned char>(p[1]));
-  const int lo = hexValue(static_cast<unsigned char>(p[2]));
-  if ((hi | lo) < 0) return 0;
-  const std::size_t count = static_cast<std::size_t>(hi << 4 | lo);
-  const std::size_t length = 11 + 2 * count;
-  if (readable < length) return 0;
-  if (tf::decodeHexPairsSum(p + 1, count + 5, readable - 1, bytes, sum) != count + 5) return 0;
-  sum -= bytes[count + 4];
-  return length;
-}
 
 // Reads a whole record straight from the channel's buffer when it stands
 // there in its plain form (':' and digits with no blanks inside), leaving
@@ -255,7 +217,5 @@ std::int32_t mcsChecksum(const char* headerHex, const McsRecord* record) {
     data = std::span(record->data).first(std::min(static_cast<std::size_t>(record->count), record->data.size()));
   return recordChecksum(header, data);
 }
-
-void releaseRecordData(McsRecord& record) { record.data.clear(); }
 
 }  // namespace promwork

@@ -12,7 +12,7 @@
 
 #include "common/block_writer.h"
 #include "common/channel.h"
-#include "promwork/mcs/record.h"
+#include "promwork/mcs/record_core.h"
 
 namespace promwork {
 
