@@ -12,7 +12,7 @@
 
 #include "common/channel.h"
 #include "common/hex_text.h"
-#include "common/text_kernels.h"
+#include "common/kernels/bytes.h"
 
 namespace promwork {
 
