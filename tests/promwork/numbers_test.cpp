@@ -15,6 +15,7 @@
 #include "common/text.h"
 #include "inprocess.h"
 #include "mcs_text.h"
+#include "number_paths.h"
 #include "promwork/convert/numbers.h"
 #include "promwork/convert/text_out.h"
 #include "promwork/mcs/writer.h"
@@ -389,6 +390,54 @@ TEST_F(BlockReaders, DecimalWordsMatchTheTokenizer) {
 TEST_F(BlockReaders, HexWordsMatchTheTokenizer) {
   expectSame(mixedText(0, true), 0);
   expectSame(mixedText(0, false), 0);
+}
+
+// The number readers with their token scan and with the tokenizer alone
+// leave every block and the channel's whole reading state alike: text with
+// everything the tokenizer treats specially, tokens across buffer refills,
+// blocks that end at every kind of token, and inputs that end on a token or
+// on white space.
+TEST_F(BlockReaders, TokenScanLeavesTheChannelAsTheTokenizer) {
+  std::vector<std::string> texts = {"",
+                                    " \n ",
+                                    "1 2 3",
+                                    "1 2 3 ",
+                                    "1 2 3\n\n",
+                                    "12 x 7",
+                                    "255 256 -- remark 7\n 8",
+                                    "1,2;3",
+                                    "DEADBEEF 0123abcd\nfFfFfFfF  12345678 x",
+                                    "deadbeef 12345678\r\n",
+                                    "4294967295 4294967296 -5 - 7 99999999999999999999 0",
+                                    "7\v8\f9\t10\r\n11"};
+  for (int numberFormat : {-1, 0, 1}) {
+    texts.push_back(mixedText(numberFormat, true));
+    texts.push_back(mixedText(numberFormat, false));
+  }
+  std::string many;  // runs of plain tokens over several buffer refills
+  for (int i = 0; i < 6000; ++i) many += std::to_string(i * 7919 % 1000) + (i % 9 == 0 ? "\n" : " ");
+  texts.push_back(many);
+  std::string hexWords;
+  for (int i = 0; i < 3000; ++i) hexWords += std::string(i % 3 == 0 ? "0A0b0C0d" : "FEDCBA98") + (i % 5 ? " " : "\n");
+  texts.push_back(hexWords);
+  for (const std::string& text : texts)
+    for (int numberFormat : {-1, 0, 1})
+      for (std::int32_t blockSize : {1, 4, 7, 64, 4096}) {
+        if (numberFormat >= 0 && blockSize < 4) continue;  // no room for a word
+        std::string scanned, tokenized;
+        const auto read = [&](promwork::TokenPath path, std::string& steps) {
+          tf::ChannelPtr channel = session.inputChannel(text);
+          const std::size_t seen = session.console().size();
+          const int status =
+              session.stopStatus([&] { number_paths::readBlocks(*channel, numberFormat, blockSize, path, steps); });
+          std::string console = session.console().substr(seen);
+          console.erase(std::min(console.find("stopped at "), console.size()));  // the date
+          steps += "status " + std::to_string(status) + "\n" + console;
+        };
+        read(promwork::TokenPath::Scan, scanned);
+        read(promwork::TokenPath::Tokenizer, tokenized);
+        ASSERT_EQ(scanned, tokenized) << "format " << numberFormat << " block " << blockSize << " text\n" << text;
+      }
 }
 
 TEST_F(BlockReaders, BlockCountsAndTheEnd) {
