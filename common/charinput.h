@@ -148,12 +148,16 @@ enum class PlainTokens {
 
 /// Reads number tokens straight from the channel's buffer for as long as
 /// they are plain: digits of `kind` followed by white space. Such a token is
-/// exactly what xParseData would deliver, and the line count and the current
-/// character are kept the same way (the token itself is not). Stores each
-/// token at `out` and returns how many it took, at most `maxTokens`. Stops in
-/// front of anything else (punctuation, comments, other characters, a token
-/// of another length, a token that runs up to the end of the input), which
-/// is left for xParseData; white space before it is consumed.
+/// exactly what xParseData would deliver, and the channel is left as
+/// xParseData leaves it: the line count, the current character, the last
+/// token with its kind, and the white space behind that token pushed back
+/// when the scan ends there. Stores each token at `out` and returns how many
+/// it took, at most `maxTokens`. Stops in front of anything else
+/// (punctuation, comments, other characters, a token of another length, a
+/// token that runs up to the end of the input), which is left for
+/// xParseData; white space before it is consumed. The readers of the
+/// numbers conversions read through it, and it reads through the kernels of
+/// common/kernels.
 std::size_t scanPlainTokens(Channel& channel, PlainTokens kind, std::uint8_t* out, std::size_t maxTokens);
 
 /// Copies `source` into `destination` when present.

@@ -18,6 +18,14 @@
 #include <tmmintrin.h>
 #endif
 
+// The dispatchers jump to one form or another; keeping the forms out of
+// line keeps the dispatchers a test and a jump for short calls.
+#if defined(__GNUC__)
+#define TF_OUT_OF_LINE [[gnu::noinline]]
+#else
+#define TF_OUT_OF_LINE
+#endif
+
 namespace tf {
 
 // Words of eight bytes.

@@ -5,14 +5,6 @@
 
 #include "common/hex_text.h"
 
-// The dispatchers jump to one form or another; keeping the forms out of
-// line keeps the dispatchers a test and a jump for short calls.
-#if defined(__GNUC__)
-#define TF_OUT_OF_LINE [[gnu::noinline]]
-#else
-#define TF_OUT_OF_LINE
-#endif
-
 namespace tf {
 
 #ifdef TF_SSE2_KERNELS

@@ -7,10 +7,12 @@ namespace tf {
 
 namespace {
 
+#ifdef TF_SSE2_KERNELS
 bool environmentSays(const char* name) {
   const char* value = std::getenv(name);
   return value != nullptr && std::strcmp(value, "1") == 0;
 }
+#endif
 
 KernelLevel chooseLevel() {
 #ifdef TF_SSE2_KERNELS
