@@ -6,11 +6,13 @@
 #include <cstring>
 
 #include "common/block_writer.h"
+#include "common/charinput.h"
 #include "common/format.h"
 #include "common/hex_text.h"
+#include "common/kernels/bytes.h"
+#include "common/kernels/hex_digits.h"
 #include "common/messages.h"
 #include "common/text.h"
-#include "common/text_kernels.h"
 
 namespace cfgpeek {
 
@@ -297,13 +299,14 @@ std::uint64_t pump(tf::Channel& input, Form& form, bool progress) {
   std::uint64_t index = 0;
   std::uint64_t nextReport = 0;
   for (;;) {
-    std::size_t avail = 0;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(input.peek(kLineBytes, avail));
+    const tf::ScanWindow scan = tf::beginScan(input, kLineBytes);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(scan.bytes);
+    const std::size_t avail = scan.size;
     if (avail == 0) break;
     // Fewer than a line's bytes are only left at the end of the input.
     std::size_t take = avail < kLineBytes ? avail : std::min(avail - avail % kLineBytes, kPiece);
     form.put(bytes, take, index);
-    input.skip(take);
+    tf::endScan(input, take);
     index += take;
     for (; progress && nextReport < index; nextReport += kProgressStep)
       tf::msgPrint(tf::strFormat("Processed [%10ld] bytes", static_cast<long>(nextReport)), tf::kCodeEraseBefore,

@@ -90,14 +90,7 @@ ChannelPtr makeChannel(const std::string& path) {
   return channel;
 }
 
-void resetChannel(Channel& channel) {
-  Channel::ReadingState& state = channel.reading_;
-  state.text.clear();
-  state.token.clear();
-  state.line = 1;
-  state.ch = ' ';
-  state.charTaken = 1;
-}
+void resetChannel(Channel& channel) { channel.reading_ = Channel::ReadingState{}; }
 
 int closeChannel(Channel& channel) { return channel.close(); }
 

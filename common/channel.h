@@ -105,7 +105,8 @@ using ChannelList = std::vector<ChannelPtr>;
 /// Makes a channel for `path` with a fresh reading state.
 ChannelPtr makeChannel(const std::string& path);
 
-/// Resets the reading state: text and token empty, line 1, ch a blank, nothing pushed back.
+/// Resets the whole reading state: text and token empty, line 1, token
+/// kind white space, ch a blank, nothing pushed back.
 void resetChannel(Channel& channel);
 int closeChannel(Channel& channel);
 /// Closes the channel; a failed close (a write that never reached the file)

@@ -1,9 +1,14 @@
 #include "common/charinput.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <type_traits>
 
 #include "common/format.h"
+#include "common/hex_text.h"
+#include "common/kernels/decimal.h"
+#include "common/kernels/hex_digits.h"
 #include "common/messages.h"
 #include "common/text.h"
 
@@ -144,8 +149,6 @@ void xParseData(Channel& channel, int mode) {
 
 void pushBack(Channel& channel) { CharReader::state(channel).charTaken = 0; }
 
-void setLineForTesting(Channel& channel, std::int32_t line) { CharReader::state(channel).line = line; }
-
 // beginScan's rare case, out of line.
 void dropPushedBlank(Channel& channel) {
   Channel::ReadingState& st = CharReader::state(channel);
@@ -167,6 +170,246 @@ void endScan(Channel& channel, std::size_t consumed, int lastChar, std::int64_t 
   st.text.assign(text);
   st.token.assign(text);
   if (kind == kWord) foldCase(st.token, st.token.size(), 0);
+}
+
+// The scan of plain number tokens.
+
+namespace {
+
+// The forms of the kernels a token is read with, inlined into the loop.
+struct WordForms {
+  static std::size_t decimalRun16(const char* text, std::uint64_t& value) { return words::decimalRun16(text, value); }
+  static bool hexWord8(const char* text, std::uint32_t& word) { return words::hexWord8(text, word); }
+};
+
+#ifdef TF_SSE2_KERNELS
+struct Sse2Forms {
+  static std::size_t decimalRun16(const char* text, std::uint64_t& value) { return sse2::decimalRun16(text, value); }
+  static bool hexWord8(const char* text, std::uint32_t& word) { return sse2::hexWord8(text, word); }
+};
+#endif
+
+// The value of a plain token, digit by digit; add() refuses a non-digit.
+// More digits than a token may hold only wrap the value of a token that is
+// refused for its length.
+//
+// run() reads a token's digits a word at a time from kRunBytes readable
+// characters: false when the token needs reading digit by digit, else its
+// length (what add() would take) and value. A length the token may not
+// have stands for any such length.
+template <class Form>
+struct DecimalDigits {
+  static constexpr std::size_t kRunBytes = 16;
+  std::uint64_t value = 0;
+  bool add(unsigned char c) {
+    unsigned digit = static_cast<unsigned>(c - '0');
+    if (digit >= 10) return false;
+    value = value * 10 + digit;
+    return true;
+  }
+  bool run(const char* text, std::size_t& length) {
+    length = Form::decimalRun16(text, value);
+    return length < 16;
+  }
+};
+
+template <class Form>
+struct HexDigits {
+  static constexpr std::size_t kRunBytes = 8;
+  std::uint32_t value = 0;
+  bool add(unsigned char c) {
+    int digit = hexValue(c);
+    if (digit < 0) return false;
+    value = value << 4 | static_cast<std::uint32_t>(digit);
+    return true;
+  }
+  bool run(const char* text, std::size_t& length) {
+    length = Form::hexWord8(text, value) ? 8 : 0;  // the only length a hex token may have
+    return true;
+  }
+};
+
+constexpr std::size_t kWindow = 4096;
+constexpr std::size_t kDecimalMax = 19;  // digits that fit 64 bits
+
+// Reads tokens straight from the input's buffer for as long as they are
+// plain: `minLength` to `maxLength` digits (as `Digits` reads them) followed
+// by white space. Such a token is exactly what xParseData would deliver, and
+// the line count and the current character are kept the same way. Hands
+// each token to `take` and returns how many it took, at most `maxTokens`.
+// It stops in front of anything else (punctuation, comments, other
+// characters, a token that runs up to the end of the input), which is left
+// for xParseData; white space before it is consumed.
+//
+// With `takeRun` (not null) the runs of tokens go a block of characters at
+// a time: takeRun(text, readable, maxTokens) takes up to maxTokens tokens
+// from text[0, readable), where readable is at least kRunChars, as
+// byteTokenRuns and wordTokenBlocks do, and returns what it took; nothing
+// consumed leaves the next token to the loop here.
+constexpr std::size_t kRunChars = 64;
+
+template <class Digits, class Take, class TakeRun = std::nullptr_t>
+std::size_t takePlainTokens(Channel& input, std::size_t maxTokens, std::size_t minLength, std::size_t maxLength,
+                            Take take, TakeRun takeRun = nullptr) {
+  // A pushed-back blank would only be skipped again; beginScan drops it.
+  if (input.pushedBack() && !isBlank(input.ch())) return 0;
+  ScanWindow scan = beginScan(input, kWindow);
+  const char* p = scan.bytes;
+  std::size_t avail = scan.size;
+  bool atEnd = avail < kWindow;  // the window holds the rest of the input
+  std::size_t k = 0;
+  std::int64_t lines = 0;
+  // The last token taken in this window ends at tokenEnd (or, taken in a
+  // run, before the white space in front of runEnd). The channel is left
+  // with it as xParseData leaves it: the token, and the white space
+  // character behind it pushed back when nothing was read after that.
+  bool tokenHere = false;
+  std::size_t tokenEnd = 0;
+  std::size_t runEnd = 0;
+  bool inRun = false;
+  bool afterToken = false;  // nothing read since the white space behind the last token
+  auto endWindow = [&] {
+    if (!tokenHere) {
+      endScan(input, k, k > 0 ? p[k - 1] : 0, lines);
+      afterToken = afterToken && k == 0;
+    } else {
+      std::size_t end = tokenEnd;
+      if (inRun)
+        for (end = runEnd; isBlank(p[end - 1]);) --end;
+      std::size_t start = end;
+      while (start > 0 && !isBlank(p[start - 1])) --start;
+      bool digitsOnly = true;
+      for (std::size_t i = start; i < end; ++i) digitsOnly = digitsOnly && static_cast<unsigned>(p[i] - '0') < 10u;
+      endScan(input, k, p[k - 1], lines, digitsOnly ? kNumber : kWord, std::string_view(p + start, end - start));
+      afterToken = k == end + 1;
+    }
+    lines = 0;
+    tokenHere = false;
+  };
+  const std::size_t refillAt = std::is_null_pointer_v<TakeRun> ? maxLength + 1 : std::max(maxLength + 1, kRunChars);
+  std::size_t taken = 0;
+  while (taken < maxTokens) {
+    if constexpr (std::is_null_pointer_v<TakeRun>) {
+      // Tokens with room behind them in the window, one bounds check each;
+      // anything else is left to the loop below.
+      const std::size_t room = std::max(refillAt, Digits::kRunBytes);
+      while (taken < maxTokens) {
+        while (k < avail && isBlank(p[k])) {
+          if (p[k] == '\n') ++lines;
+          ++k;
+        }
+        if (avail - k <= room) break;
+        Digits digits;
+        std::size_t length = 0;
+        if (!digits.run(p + k, length) || length < minLength || length > maxLength) break;
+        const char after = p[k + length];
+        if (!isBlank(after)) break;
+        lines += after == '\n';
+        k += length;
+        tokenHere = true;
+        inRun = false;
+        tokenEnd = k++;
+        take(digits.value);
+        ++taken;
+      }
+      if (taken == maxTokens) break;
+    } else {
+      if (avail - k >= kRunChars) {
+        const TokenRun run = takeRun(p + k, avail - k, maxTokens - taken);
+        if (run.consumed > 0) {
+          k += run.consumed;
+          lines += static_cast<std::int64_t>(run.lineFeeds);
+          taken += run.tokens;
+          if (run.tokens > 0) {
+            tokenHere = true;
+            inRun = true;
+            runEnd = k;
+          }
+          continue;
+        }
+      }
+    }
+    while (k < avail && isBlank(p[k])) {
+      if (p[k] == '\n') ++lines;
+      ++k;
+    }
+    if (!atEnd && avail - k <= refillAt) {  // the next token (or run) may run past the window
+      endWindow();
+      scan = beginScan(input, kWindow);
+      p = scan.bytes;
+      avail = scan.size;
+      atEnd = avail < kWindow;
+      k = 0;
+      continue;
+    }
+    if (k == avail) break;
+    std::size_t start = k;
+    std::size_t length = 0;
+    Digits digits;
+    if (avail - k > Digits::kRunBytes && digits.run(p + k, length)) {
+      k += length;
+    } else {
+      std::size_t limit = std::min(avail, start + maxLength + 1);
+      while (k < limit && digits.add(static_cast<unsigned char>(p[k]))) ++k;
+      length = k - start;
+    }
+    if (length < minLength || length > maxLength || k == avail || !isBlank(p[k])) {
+      k = start;
+      break;
+    }
+    if (p[k] == '\n') ++lines;
+    tokenHere = true;
+    inRun = false;
+    tokenEnd = k++;
+    take(digits.value);
+    ++taken;
+  }
+  endWindow();
+  if (afterToken) pushBack(input);
+  return taken;
+}
+
+template <class Form>
+std::size_t scanWith(Channel& channel, PlainTokens kind, std::uint8_t* out, std::size_t maxTokens) {
+  std::size_t stored = 0;
+  switch (kind) {
+    case PlainTokens::DecimalBytes: {
+      const auto take = [&](std::uint64_t value) {
+        out[stored++] = static_cast<std::uint8_t>(std::min<std::uint64_t>(value, INT32_MAX));
+      };
+      const auto takeRun = [&](const char* text, std::size_t readable, std::size_t most) {
+        const TokenRun run = byteTokenRuns(text, readable, most, out + stored);
+        stored += run.tokens;
+        return run;
+      };
+      return takePlainTokens<DecimalDigits<Form>>(channel, maxTokens, 1, kDecimalMax, take, takeRun);
+    }
+    case PlainTokens::DecimalWords: {
+      const auto take = [&](std::uint64_t value) {
+        storeBytes4(out + 4 * stored++, static_cast<std::uint32_t>(std::min<std::uint64_t>(value, UINT32_MAX)));
+      };
+      const auto takeRun = [&](const char* text, std::size_t readable, std::size_t most) {
+        const TokenRun run = wordTokenBlocks(text, readable / kRunChars, most, out + 4 * stored);
+        stored += run.tokens;
+        return run;
+      };
+      return takePlainTokens<DecimalDigits<Form>>(channel, maxTokens, 1, kDecimalMax, take, takeRun);
+    }
+    case PlainTokens::HexWords: break;
+  }
+  const auto take = [&](std::uint32_t word) { storeBytes4(out + 4 * stored++, word); };
+  return takePlainTokens<HexDigits<Form>>(channel, maxTokens, 8, 8, take);
+}
+
+}  // namespace
+
+std::size_t scanPlainTokens(Channel& channel, PlainTokens kind, std::uint8_t* out, std::size_t maxTokens) {
+#ifdef TF_SSE2_KERNELS
+  if (vectorRun()) return scanWith<Sse2Forms>(channel, kind, out, maxTokens);
+#else
+  vectorRun();
+#endif
+  return scanWith<WordForms>(channel, kind, out, maxTokens);
 }
 
 void xStrCopy(std::string& destination, const char* source) {

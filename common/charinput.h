@@ -50,10 +50,6 @@ void xParseData(Channel& channel, int mode);
 /// Makes the current character the one the next getDPChar delivers again.
 void pushBack(Channel& channel);
 
-/// Starts the line count at `line`, so that tests can reach the largest
-/// line numbers without reading 2^31 lines.
-void setLineForTesting(Channel& channel, std::int32_t line);
-
 // Scanning: a fast path reads plain text straight from the channel's buffer
 // and then tells the reader where it stopped, leaving the channel exactly as
 // getDPChar and xParseData would have left it over the same characters:
@@ -98,9 +94,22 @@ void endScan(Channel& channel, std::size_t consumed);
 /// The one writer of a channel's reading state: the readers declared in
 /// this header and defined in charinput.cpp, and the inline ones below.
 class CharReader {
- public:
+ private:
   static Channel::ReadingState& state(Channel& channel) { return channel.reading_; }
 
+  friend void getDPChar(Channel& channel, int skipSpace);
+  friend void skipLine(Channel& channel);
+  friend int skipComment(Channel& channel);
+  friend void xParseNumData(Channel& channel, int first);
+  friend void xParseData(Channel& channel, int mode);
+  friend void pushBack(Channel& channel);
+  friend void dropPushedBlank(Channel& channel);
+  friend void endScan(Channel& channel, std::size_t consumed, int lastChar, std::int64_t newLines);
+  friend void endScan(Channel& channel, std::size_t consumed, int lastChar, std::int64_t newLines, TokenKind kind,
+                      std::string_view text);
+  friend struct CharReaderTesting;  // tests/support/reader_testing.h
+
+ public:
   /// True when `a` is spelt `b`; the short tokens of a scan compare faster
   /// in place than through memcmp.
   static bool sameText(const std::string& a, std::string_view b) {
@@ -129,6 +138,27 @@ inline void endScan(Channel& channel, std::size_t consumed, int lastChar, std::i
   if (kind != kWord && CharReader::sameText(st.text, text) && CharReader::sameText(st.token, text)) return;
   CharReader::setScannedToken(st, kind, text);
 }
+
+/// The plain number tokens scanPlainTokens reads, and how it stores them.
+enum class PlainTokens {
+  DecimalBytes,  ///< 1 to 19 decimal digits; one byte each, the low 8 bits of min(value, 2^31 - 1)
+  DecimalWords,  ///< 1 to 19 decimal digits; four bytes each, min(value, 2^32 - 1), least significant first
+  HexWords,      ///< 8 hex digits of either case; four bytes each, least significant first
+};
+
+/// Reads number tokens straight from the channel's buffer for as long as
+/// they are plain: digits of `kind` followed by white space. Such a token is
+/// exactly what xParseData would deliver, and the channel is left as
+/// xParseData leaves it: the line count, the current character, the last
+/// token with its kind, and the white space behind that token pushed back
+/// when the scan ends there. Stores each token at `out` and returns how many
+/// it took, at most `maxTokens`. Stops in front of anything else
+/// (punctuation, comments, other characters, a token of another length, a
+/// token that runs up to the end of the input), which is left for
+/// xParseData; white space before it is consumed. The readers of the
+/// numbers conversions read through it, and it reads through the kernels of
+/// common/kernels.
+std::size_t scanPlainTokens(Channel& channel, PlainTokens kind, std::uint8_t* out, std::size_t maxTokens);
 
 /// Copies `source` into `destination` when present.
 void xStrCopy(std::string& destination, const char* source);

@@ -27,9 +27,6 @@ constexpr int hexValue(unsigned char c) { return kHexValue[c]; }
 
 // Encoding.
 
-/// Upper-case hexadecimal digits, for values of any width.
-inline constexpr char kUpperHex[] = "0123456789ABCDEF";
-
 /// The two digits of every byte value.
 struct HexPairs {
   char text[512];

@@ -5,8 +5,8 @@
 #include <limits>
 
 #include "common/format.h"
+#include "common/kernels/bytes.h"
 #include "common/messages.h"
-#include "common/text_kernels.h"
 #include "promwork/mcs/bytestream.h"
 
 namespace promwork {
@@ -32,7 +32,7 @@ CfgBitTally tallyCfgRun(CfgBitTally tally, const std::uint8_t* bytes, std::size_
   }
   // The 1 bits above the last 0 bit wait; all others are followed by it.
   const auto ones = static_cast<std::int64_t>(tf::popcountBytes(bytes, n));
-  const std::int64_t waiting = detail::kByteBits[bytes[end - 1]].onesAbove + static_cast<std::int64_t>(8 * (n - end));
+  const std::int64_t waiting = detail::kOnesAbove[bytes[end - 1]] + static_cast<std::int64_t>(8 * (n - end));
   tally.zeros += bits - ones;
   tally.ones += tally.pendingOnes + ones - waiting;
   tally.pendingOnes = waiting;

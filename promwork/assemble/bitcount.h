@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "common/channel.h"
+#include "common/kernels/helpers.h"
 #include "promwork/mcs/record.h"
 
 namespace promwork {
@@ -23,28 +24,16 @@ struct CfgBitTally {
 
 namespace detail {
 
-// 1 bits of each byte value, and the 1 bits above its highest 0 bit
-// (tables: the portable build has no population count instruction).
-struct ByteBits {
-  std::uint8_t ones;
-  std::uint8_t onesAbove;
-};
-
-constexpr std::array<ByteBits, 256> makeByteBits() {
-  std::array<ByteBits, 256> table{};
-  for (unsigned value = 0; value < 256; ++value) {
-    auto byte = static_cast<std::uint8_t>(value);
-    table[value] = {static_cast<std::uint8_t>(std::popcount(byte)), static_cast<std::uint8_t>(std::countl_one(byte))};
-  }
+// The 1 bits above the highest 0 bit of each byte value (a table: the
+// portable build has no instruction for it).
+inline constexpr std::array<std::uint8_t, 256> kOnesAbove = [] {
+  std::array<std::uint8_t, 256> table{};
+  for (unsigned value = 0; value < 256; ++value)
+    table[value] = static_cast<std::uint8_t>(std::countl_one(static_cast<std::uint8_t>(value)));
   return table;
-}
-
-inline constexpr std::array<ByteBits, 256> kByteBits = makeByteBits();
+}();
 
 }  // namespace detail
-
-/// Number of 1 bits of a byte.
-constexpr int onesOf(std::uint8_t byte) { return detail::kByteBits[byte].ones; }
 
 /// The tally after one more byte.
 constexpr CfgBitTally tallyCfgBits(CfgBitTally tally, std::uint8_t byte) {
@@ -53,10 +42,11 @@ constexpr CfgBitTally tallyCfgBits(CfgBitTally tally, std::uint8_t byte) {
     return tally;
   }
   // The 1 bits above the highest 0 bit wait; all others are followed by it.
-  const detail::ByteBits bits = detail::kByteBits[byte];
-  tally.zeros += 8 - bits.ones;
-  tally.ones += tally.pendingOnes + (bits.ones - bits.onesAbove);
-  tally.pendingOnes = bits.onesAbove;
+  const int ones = tf::kByteOnes[byte];
+  const int onesAbove = detail::kOnesAbove[byte];
+  tally.zeros += 8 - ones;
+  tally.ones += tally.pendingOnes + (ones - onesAbove);
+  tally.pendingOnes = onesAbove;
   return tally;
 }
 

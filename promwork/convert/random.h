@@ -15,9 +15,4 @@ void genRandomMcs(tf::Channel* input, tf::Channel& output, std::int32_t kbits);
 /// of the new state. `state` is left after the last draw.
 void drawRandomBytes(std::uint32_t& state, std::uint8_t* out, std::size_t n);
 
-namespace scalar {
-/// The reference form of drawRandomBytes, one draw at a time.
-void drawRandomBytes(std::uint32_t& state, std::uint8_t* out, std::size_t n);
-}  // namespace scalar
-
 }  // namespace promwork

@@ -5,9 +5,8 @@
 
 #include "common/block_writer.h"
 #include "common/format.h"
+#include "common/kernels/bytes.h"
 #include "common/messages.h"
-#include "common/simd.h"
-#include "common/text_kernels.h"
 #include "promwork/mcs/bytestream.h"
 #include "promwork/mcs/record.h"
 #include "promwork/mcs/writer.h"
@@ -61,96 +60,6 @@ void rewriteRecords(tf::Channel& input, tf::Channel& output, ReaderOptions readi
   }
 }
 
-constexpr std::uint64_t kLanes = 0x0101010101010101u;  // times a byte: that byte in every lane
-
-// Eight bytes at a time in a 64-bit word; no bit crosses into another byte.
-std::uint64_t loadWord(const std::uint8_t* bytes) {
-  std::uint64_t word;
-  std::memcpy(&word, bytes, sizeof word);
-  return word;
-}
-
-void storeWord(std::uint8_t* bytes, std::uint64_t word) { std::memcpy(bytes, &word, sizeof word); }
-
-// reverseBits in every byte: nibbles, then pairs, then single bits swapped.
-std::uint64_t reverseWord(std::uint64_t w) {
-  w = (w >> 4 & kLanes * 0x0F) | (w & kLanes * 0x0F) << 4;
-  w = (w >> 2 & kLanes * 0x33) | (w & kLanes * 0x33) << 2;
-  return (w >> 1 & kLanes * 0x55) | (w & kLanes * 0x55) << 1;
-}
-
-// The bits of each byte that a left rotation by n (0 to 7) moves up, and
-// those it carries round to the bottom.
-std::uint64_t risingBits(unsigned n) { return kLanes * (0xFFu >> n); }
-std::uint64_t wrappingBits(unsigned n) { return kLanes * (0xFFu >> (8 - n)); }
-
-// rotateLeft by n (0 to 7) in every byte.
-std::uint64_t rotateWord(std::uint64_t w, unsigned n) {
-  return (w & risingBits(n)) << n | (w >> (8 - n) & wrappingBits(n));
-}
-
-#ifdef TF_SSE2_KERNELS
-__m128i load16(const std::uint8_t* bytes) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)); }
-
-void store16(std::uint8_t* bytes, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes), v); }
-
-// reverseWord on sixteen bytes; the 16-bit shifts move bits across bytes
-// only where the masks clear them.
-__m128i reverse16(__m128i x) {
-  const __m128i nibbles = _mm_set1_epi8(0x0F);
-  const __m128i pairs = _mm_set1_epi8(0x33);
-  const __m128i singles = _mm_set1_epi8(0x55);
-  x = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(x, 4), nibbles), _mm_slli_epi16(_mm_and_si128(x, nibbles), 4));
-  x = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(x, 2), pairs), _mm_slli_epi16(_mm_and_si128(x, pairs), 2));
-  return _mm_or_si128(_mm_and_si128(_mm_srli_epi16(x, 1), singles), _mm_slli_epi16(_mm_and_si128(x, singles), 1));
-}
-#endif
-
-}  // namespace
-
-void reverseBitsOf(std::uint8_t* bytes, std::size_t n) {
-  if (!tf::vectorKernelsActive()) return scalar::reverseBitsOf(bytes, n);
-  std::size_t i = 0;
-#ifdef TF_SSE2_KERNELS
-  for (; i + 16 <= n; i += 16) store16(bytes + i, reverse16(load16(bytes + i)));
-#endif
-  for (; i + 8 <= n; i += 8) storeWord(bytes + i, reverseWord(loadWord(bytes + i)));
-  scalar::reverseBitsOf(bytes + i, n - i);
-}
-
-void rotateLeftOf(std::uint8_t* bytes, std::size_t n, int bits) {
-  if (!tf::vectorKernelsActive()) return scalar::rotateLeftOf(bytes, n, bits);
-  const unsigned by = static_cast<unsigned>(bits) & 7u;
-  std::size_t i = 0;
-#ifdef TF_SSE2_KERNELS
-  const __m128i rising = _mm_set1_epi8(static_cast<char>(0xFFu >> by));
-  const __m128i wrapping = _mm_set1_epi8(static_cast<char>(0xFFu >> (8 - by)));
-  const __m128i up = _mm_cvtsi32_si128(static_cast<int>(by));
-  const __m128i down = _mm_cvtsi32_si128(static_cast<int>(8 - by));
-  for (; i + 16 <= n; i += 16) {
-    const __m128i x = load16(bytes + i);
-    store16(bytes + i,
-            _mm_or_si128(_mm_sll_epi16(_mm_and_si128(x, rising), up), _mm_and_si128(_mm_srl_epi16(x, down), wrapping)));
-  }
-#endif
-  for (; i + 8 <= n; i += 8) storeWord(bytes + i, rotateWord(loadWord(bytes + i), by));
-  scalar::rotateLeftOf(bytes + i, n - i, bits);
-}
-
-namespace scalar {
-
-void reverseBitsOf(std::uint8_t* bytes, std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i) bytes[i] = reverseBits(bytes[i]);
-}
-
-void rotateLeftOf(std::uint8_t* bytes, std::size_t n, int bits) {
-  for (std::size_t i = 0; i < n; ++i) bytes[i] = rotateLeft(bytes[i], bits);
-}
-
-}  // namespace scalar
-
-namespace {
-
 // For each matcher state and byte: the state after the byte's eight bits,
 // least significant first, or kPatternFound when the pattern ends in it.
 using PatternTable = std::array<std::array<std::uint8_t, 256>, 4>;
@@ -189,19 +98,6 @@ long long findPattern(tf::Channel& channel, ReaderOptions reading) {
 
 }  // namespace
 
-std::uint8_t reverseBits(std::uint8_t byte) {
-  unsigned b = byte;
-  b = (b & 0xF0u) >> 4 | (b & 0x0Fu) << 4;
-  b = (b & 0xCCu) >> 2 | (b & 0x33u) << 2;
-  b = (b & 0xAAu) >> 1 | (b & 0x55u) << 1;
-  return static_cast<std::uint8_t>(b);
-}
-
-std::uint8_t rotateLeft(std::uint8_t byte, int bits) {
-  unsigned n = static_cast<unsigned>(bits) & 7u;
-  return static_cast<std::uint8_t>((byte << n | byte >> (8u - n)) & 0xFFu);
-}
-
 int nextPatternState(int state, int bit) {
   switch (state) {
     case 0: return bit == 0 ? 1 : 0;
@@ -224,7 +120,7 @@ void reverseMcsBytes(tf::Channel* input, tf::Channel& output, ReaderOptions read
   input->attach(tf::openChannel(input->path, "r"));
   tf::msgPrint(tf::strFormat("Reversing bytes in MCS file [%s]", input->path.c_str()), tf::kBlankBefore, tf::To::Both);
   rewriteRecords(*input, output, reading, [](std::uint8_t* bytes, std::size_t n) {
-    reverseBitsOf(bytes, n);
+    tf::reverseBitsOf(bytes, n);
     return true;
   });
   tf::closeChannel(*input);
@@ -236,7 +132,7 @@ void rotateMcsBytes(tf::Channel* input, tf::Channel& output, int bits, ReaderOpt
                              static_cast<long>(bits)),
                tf::kBlankBefore, tf::To::Both);
   rewriteRecords(*input, output, reading, [bits](std::uint8_t* bytes, std::size_t n) {
-    rotateLeftOf(bytes, n, bits);
+    tf::rotateLeftOf(bytes, n, bits);
     return true;
   });
   tf::closeChannel(*input);

@@ -5,8 +5,8 @@
 
 #include "common/charinput.h"
 #include "common/format.h"
+#include "common/kernels/hex_digits.h"
 #include "common/messages.h"
-#include "common/text_kernels.h"
 
 namespace promwork {
 

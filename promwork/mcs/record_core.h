@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "common/hex_text.h"
-#include "common/text_kernels.h"
+#include "common/kernels/bytes.h"
+#include "common/kernels/hex_digits.h"
 
 namespace promwork {
 

@@ -7,6 +7,7 @@
 #include "common/charinput.h"
 #include "common/messages.h"
 #include "inprocess.h"
+#include "reader_testing.h"
 #include "test_profiles.h"
 
 namespace {
@@ -141,7 +142,7 @@ namespace {
 TEST(GetDPChar, LineNumberStaysAtItsLargestValue) {
   inproc::Session session(testing_profiles::bitsTool());
   tf::ChannelPtr channel = session.inputChannel("\n\n");
-  tf::setLineForTesting(*channel, INT32_MAX - 1);
+  tf::CharReaderTesting::setLine(*channel, INT32_MAX - 1);
   tf::getDPChar(*channel, 0);
   tf::getDPChar(*channel, 0);
   EXPECT_EQ(channel->line(), INT32_MAX);
@@ -184,7 +185,7 @@ TEST(Scan, DropsAPushedBackBlankAndKeepsTheLineCountAtItsLargest) {
   tf::ScanWindow window = tf::beginScan(*channel, 1);
   EXPECT_FALSE(channel->pushedBack());
   ASSERT_EQ(std::string(window.bytes, window.size), "c\n\n");
-  tf::setLineForTesting(*channel, INT32_MAX - 1);
+  tf::CharReaderTesting::setLine(*channel, INT32_MAX - 1);
   tf::endScan(*channel, 3, '\n', 2);
   EXPECT_EQ(channel->line(), INT32_MAX);
   EXPECT_EQ(channel->ch(), '\n');

@@ -10,6 +10,7 @@
 #include "common/text.h"
 #include "e2e.h"
 #include "inprocess.h"
+#include "reader_testing.h"
 #include "test_profiles.h"
 
 namespace {
@@ -215,7 +216,7 @@ TEST(Channel, CloseAndReopen) {
   inproc::Session session(bitsTool());
   tf::ChannelPtr channel = session.inputChannel("ab\ncd");
   EXPECT_EQ(channel->getc(), 'a');
-  tf::setLineForTesting(*channel, 5);
+  tf::CharReaderTesting::setLine(*channel, 5);
   tf::reopenChannel(*channel, "r");
   EXPECT_EQ(channel->getc(), 'a');
   EXPECT_EQ(channel->line(), 1);

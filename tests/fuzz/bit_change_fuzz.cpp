@@ -1,11 +1,11 @@
-// The whole-record bit reversal and rotation of the MCS rewrite against
-// their byte-at-a-time reference forms, on arbitrary bytes at every offset.
+// The bit reversal and rotation of whole records, both forms, against the
+// byte forms, on arbitrary bytes at every offset.
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
+#include "common/kernels/bytes.h"
 #include "fuzz_support.h"
-#include "promwork/convert/rewrite.h"
 
 using fuzzing::check;
 
@@ -17,15 +17,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool reverse = (data[0] & 8) != 0;
   for (std::size_t at = 1; at <= size && at <= 17; ++at) {
     // Exact-size copies, so that a write past the end is caught.
-    std::vector<std::uint8_t> fast(data + at, data + size), reference(fast);
+    std::vector<std::uint8_t> fast(data + at, data + size), plain(fast), expected(fast);
     if (reverse) {
-      promwork::reverseBitsOf(fast.data(), fast.size());
-      promwork::scalar::reverseBitsOf(reference.data(), reference.size());
+      tf::reverseBitsOf(fast.data(), fast.size());
+      tf::scalar::reverseBitsOf(plain.data(), plain.size());
+      for (std::uint8_t& b : expected) b = tf::reverseBits(b);
     } else {
-      promwork::rotateLeftOf(fast.data(), fast.size(), bits);
-      promwork::scalar::rotateLeftOf(reference.data(), reference.size(), bits);
+      tf::rotateLeftOf(fast.data(), fast.size(), bits);
+      tf::scalar::rotateLeftOf(plain.data(), plain.size(), bits);
+      for (std::uint8_t& b : expected) b = tf::rotateLeft(b, bits);
     }
-    check(fast == reference);
+    check(fast == expected && plain == expected);
   }
   return 0;
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/channel.h"
+#include "common/kernels/level.h"
 #include "common/run_context.h"
 
 namespace fuzzing {
@@ -16,6 +17,23 @@ namespace fuzzing {
 /// Stops the run (a finding) when a fast form and its reference differ.
 inline void check(bool same) {
   if (!same) std::abort();
+}
+
+/// Whether the kernels run their reference forms in this process (the
+/// portable level): a comparison of such a kernel with its reference form
+/// would then compare the form with itself.
+inline bool referenceFormsRun() { return tf::kernelLevel() == tf::KernelLevel::Portable; }
+
+/// The exit status of a replay that says it is skipped (CTest's
+/// SKIP_RETURN_CODE of the replay tests).
+inline constexpr int kSkipped = 77;
+
+/// Ends a replay whose every comparison is of a kernel with its reference
+/// form, at the portable level, saying so.
+inline void skipWhereReferenceFormsRun(const char* what) {
+  if (!referenceFormsRun()) return;
+  std::printf("skipped: at the portable level %s run their reference forms\n", what);
+  std::exit(kSkipped);
 }
 
 /// Points the console and report streams at /dev/null and the answers at

@@ -1,12 +1,14 @@
-// The word-at-a-time digit kernels of the number readers against their
-// reference forms, at every offset of arbitrary input.
+// The digit kernels of the number readers against their reference forms,
+// at every offset of arbitrary input (the token kernels not where they run
+// their reference forms).
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
+#include "common/kernels/decimal.h"
+#include "common/kernels/hex_digits.h"
 #include "fuzz_support.h"
-#include "promwork/convert/numbers.h"
 
 using fuzzing::check;
 
@@ -16,24 +18,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t at = 0; at + 16 <= input.size(); ++at) {
     const char* text = input.data() + at;
     std::uint64_t value = 1, reference = 2;
-    check(promwork::decimalRun16(text, value) == promwork::scalar::decimalRun16(text, reference));
+    check(tf::decimalRun16(text, value) == tf::scalar::decimalRun16(text, reference));
     check(value == reference);
     std::uint32_t word = 1, referenceWord = 1;
-    check(promwork::hexWord8(text, word) == promwork::scalar::hexWord8(text, referenceWord));
+    check(tf::hexWord8(text, word) == tf::scalar::hexWord8(text, referenceWord));
     check(word == referenceWord);
-    if (at + 64 > input.size()) continue;
+    // At the portable level the token kernels run their reference forms.
+    if (at + 64 > input.size() || fuzzing::referenceFormsRun()) continue;
     std::uint8_t bytes[32] = {}, referenceBytes[32] = {};
-    const promwork::TokenRun taken = promwork::byteTokens64(text, bytes);
-    const promwork::TokenRun expected = promwork::scalar::byteTokens64(text, referenceBytes);
+    const tf::TokenRun taken = tf::byteTokens64(text, bytes);
+    const tf::TokenRun expected = tf::scalar::byteTokens64(text, referenceBytes);
     check(taken.consumed == expected.consumed && taken.tokens == expected.tokens &&
           taken.lineFeeds == expected.lineFeeds);
     check(std::equal(bytes, bytes + taken.tokens, referenceBytes));
     const std::size_t readable = std::min<std::size_t>(input.size() - at, 256);
     const std::size_t byteLimit = 31 + static_cast<unsigned char>(input[at]) % 128;
     std::vector<std::uint8_t> runBytes(byteLimit), referenceRunBytes(byteLimit);
-    const promwork::TokenRun runs = promwork::byteTokenRuns(text, readable, byteLimit, runBytes.data());
-    const promwork::TokenRun expectedRuns =
-        promwork::scalar::byteTokenRuns(text, readable, byteLimit, referenceRunBytes.data());
+    const tf::TokenRun runs = tf::byteTokenRuns(text, readable, byteLimit, runBytes.data());
+    const tf::TokenRun expectedRuns = tf::scalar::byteTokenRuns(text, readable, byteLimit, referenceRunBytes.data());
     check(runs.consumed == expectedRuns.consumed && runs.tokens == expectedRuns.tokens &&
           runs.lineFeeds == expectedRuns.lineFeeds);
     check(std::equal(runBytes.begin(), runBytes.begin() + runs.tokens, referenceRunBytes.begin()));
@@ -42,9 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t blocks = std::min<std::size_t>((input.size() - at) / 64, 4);
     const std::size_t maxTokens = 1 + static_cast<unsigned char>(input[at]) % 64;
     std::vector<std::uint8_t> words(4 * maxTokens), referenceWords(4 * maxTokens);
-    const promwork::TokenRun wordsTaken = promwork::wordTokenBlocks(text, blocks, maxTokens, words.data());
-    const promwork::TokenRun wordsExpected =
-        promwork::scalar::wordTokenBlocks(text, blocks, maxTokens, referenceWords.data());
+    const tf::TokenRun wordsTaken = tf::wordTokenBlocks(text, blocks, maxTokens, words.data());
+    const tf::TokenRun wordsExpected = tf::scalar::wordTokenBlocks(text, blocks, maxTokens, referenceWords.data());
     check(wordsTaken.consumed == wordsExpected.consumed && wordsTaken.tokens == wordsExpected.tokens &&
           wordsTaken.lineFeeds == wordsExpected.lineFeeds);
     check(std::equal(words.begin(), words.begin() + 4 * wordsTaken.tokens, referenceWords.begin()));

@@ -1,5 +1,5 @@
-// The random image generator against its reference form: the state from the
-// first four bytes, the number of draws from the input's length and the
+// The random image generator against draws one at a time: the state from
+// the first four bytes, the number of draws from the input's length and the
 // fifth byte.
 #include <algorithm>
 #include <cstdint>
@@ -17,7 +17,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::uint8_t> out(n), reference(n);
   std::uint32_t state = start, referenceState = start;
   promwork::drawRandomBytes(state, out.data(), n);
-  promwork::scalar::drawRandomBytes(referenceState, reference.data(), n);
+  for (std::uint8_t& draw : reference) {  // one draw at a time
+    referenceState = referenceState * 214013u + 2531011u;
+    draw = static_cast<std::uint8_t>(referenceState >> 16);
+  }
   if (state != referenceState || out != reference) std::abort();
   return 0;
 }

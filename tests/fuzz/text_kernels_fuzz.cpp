@@ -7,12 +7,14 @@
 #include <cstring>
 #include <vector>
 
-#include "common/text_kernels.h"
+#include "common/kernels/bytes.h"
+#include "common/kernels/hex_digits.h"
 #include "fuzz_support.h"
 
 using fuzzing::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  fuzzing::skipWhereReferenceFormsRun("the hex and byte kernels");
   if (size == 0) return 0;
   const bool upper = (data[0] & 0x80) != 0;
   const std::size_t skip = std::min<std::size_t>(data[0] & 0x0F, size - 1);

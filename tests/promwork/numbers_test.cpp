@@ -15,11 +15,13 @@
 #include "common/text.h"
 #include "inprocess.h"
 #include "mcs_text.h"
+#include "number_paths.h"
 #include "promwork/convert/numbers.h"
 #include "promwork/convert/text_out.h"
 #include "promwork/mcs/writer.h"
 #include "promwork/run.h"
 #include "promwork_run.h"
+#include "reader_testing.h"
 
 namespace {
 
@@ -390,6 +392,54 @@ TEST_F(BlockReaders, HexWordsMatchTheTokenizer) {
   expectSame(mixedText(0, false), 0);
 }
 
+// The number readers with their token scan and with the tokenizer alone
+// leave every block and the channel's whole reading state alike: text with
+// everything the tokenizer treats specially, tokens across buffer refills,
+// blocks that end at every kind of token, and inputs that end on a token or
+// on white space.
+TEST_F(BlockReaders, TokenScanLeavesTheChannelAsTheTokenizer) {
+  std::vector<std::string> texts = {"",
+                                    " \n ",
+                                    "1 2 3",
+                                    "1 2 3 ",
+                                    "1 2 3\n\n",
+                                    "12 x 7",
+                                    "255 256 -- remark 7\n 8",
+                                    "1,2;3",
+                                    "DEADBEEF 0123abcd\nfFfFfFfF  12345678 x",
+                                    "deadbeef 12345678\r\n",
+                                    "4294967295 4294967296 -5 - 7 99999999999999999999 0",
+                                    "7\v8\f9\t10\r\n11"};
+  for (int numberFormat : {-1, 0, 1}) {
+    texts.push_back(mixedText(numberFormat, true));
+    texts.push_back(mixedText(numberFormat, false));
+  }
+  std::string many;  // runs of plain tokens over several buffer refills
+  for (int i = 0; i < 6000; ++i) many += std::to_string(i * 7919 % 1000) + (i % 9 == 0 ? "\n" : " ");
+  texts.push_back(many);
+  std::string hexWords;
+  for (int i = 0; i < 3000; ++i) hexWords += std::string(i % 3 == 0 ? "0A0b0C0d" : "FEDCBA98") + (i % 5 ? " " : "\n");
+  texts.push_back(hexWords);
+  for (const std::string& text : texts)
+    for (int numberFormat : {-1, 0, 1})
+      for (std::int32_t blockSize : {1, 4, 7, 64, 4096}) {
+        if (numberFormat >= 0 && blockSize < 4) continue;  // no room for a word
+        std::string scanned, tokenized;
+        const auto read = [&](promwork::TokenPath path, std::string& steps) {
+          tf::ChannelPtr channel = session.inputChannel(text);
+          const std::size_t seen = session.console().size();
+          const int status =
+              session.stopStatus([&] { number_paths::readBlocks(*channel, numberFormat, blockSize, path, steps); });
+          std::string console = session.console().substr(seen);
+          console.erase(std::min(console.find("stopped at "), console.size()));  // the date
+          steps += "status " + std::to_string(status) + "\n" + console;
+        };
+        read(promwork::TokenPath::Scan, scanned);
+        read(promwork::TokenPath::Tokenizer, tokenized);
+        ASSERT_EQ(scanned, tokenized) << "format " << numberFormat << " block " << blockSize << " text\n" << text;
+      }
+}
+
 TEST_F(BlockReaders, BlockCountsAndTheEnd) {
   std::string text;
   for (int i = 0; i < 4097; ++i) text += "1\n";
@@ -412,177 +462,13 @@ TEST_F(BlockReaders, BlockCountsAndTheEnd) {
 
 TEST_F(BlockReaders, LineNumberStaysAtItsLargestValue) {
   tf::ChannelPtr channel = session.inputChannel("1\n2\n3\n", "tall.txt");
-  tf::setLineForTesting(*channel, 2147483646);
+  tf::CharReaderTesting::setLine(*channel, 2147483646);
   promwork::McsRecord block;
   block.count = 4096;
   block.data.assign(4096, 0);
   ASSERT_EQ(promwork::readDecBlock(*channel, block), 1);
   EXPECT_EQ(block.count, 3);
   EXPECT_EQ(channel->line(), 2147483647);
-}
-
-// The word-at-a-time digit kernels against their reference forms: every
-// character at every position of a run, on edge cases and random text made
-// mostly of digits, so that runs of every length occur.
-TEST(DigitKernels, MatchTheirReferenceForms) {
-  std::vector<std::string> texts = {"0000000000000000", "9999999999999999",  "1234567890123456", "18446744073709551615",
-                                    "4294967295 42949", "00000000 FFFFFFFF", "fFaAcC09 x",       "DEADBEEF",
-                                    "0123456789abcdef", "ABCDEFGHIJKLMNOP",  "00000000000000009"};
-  std::mt19937 random(5);
-  const std::string alphabet = "0123456789abcdefABCDEF";
-  for (int i = 0; i < 20000; ++i) {
-    std::string text(17, ' ');
-    for (char& c : text)
-      c = random() % 8 ? alphabet[random() % (i % 2 ? 10 : alphabet.size())] : static_cast<char>(random());
-    texts.push_back(text);
-  }
-  // Each byte value in each position after a run of digits.
-  for (int at = 0; at < 16; ++at)
-    for (int c = 0; c < 256; ++c) {
-      std::string text = "7777777777777777A";
-      text[static_cast<std::size_t>(at)] = static_cast<char>(c);
-      texts.push_back(text);
-    }
-  for (std::string text : texts) {
-    text.resize(std::max<std::size_t>(text.size(), 16), ' ');
-    std::uint64_t value = 1, reference = 2;
-    ASSERT_EQ(promwork::decimalRun16(text.data(), value), promwork::scalar::decimalRun16(text.data(), reference))
-        << text;
-    EXPECT_EQ(value, reference) << text;
-    std::uint32_t word = 1, referenceWord = 1;
-    ASSERT_EQ(promwork::hexWord8(text.data(), word), promwork::scalar::hexWord8(text.data(), referenceWord)) << text;
-    EXPECT_EQ(word, referenceWord) << text;
-  }
-  std::uint32_t word = 0;
-  ASSERT_TRUE(promwork::hexWord8("fFaAcC09", word));
-  EXPECT_EQ(word, 0xFFAACC09u);
-  std::uint64_t value = 0;
-  EXPECT_EQ(promwork::decimalRun16("4294967295 42949", value), 10u);
-  EXPECT_EQ(value, 4294967295u);
-}
-
-// The 64-character byte token kernel against its reference form, on text
-// made of short and long digit runs and every kind of white space, with
-// other characters here and there.
-TEST(DigitKernels, ByteTokensMatchTheirReferenceForm) {
-  std::vector<std::string> texts = {"1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 ",
-                                    "1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 7 8 9 0 1 2 ",
-                                    "255 255 255 255 255 255 255 255 255 255 255 255 255 255 255 255 ",
-                                    "12 34 56 78 90 12 34 56 78 90 12 34 56 78 90 12 34 56 78 90 12 3",
-                                    "255 0 17\r\n99 100 1 2 3 4 5 6 7 8",
-                                    "1234 5 6 7 8 9 1",
-                                    "1 2 3 4 5 6 7 8 9 10 11 1234 5 6",
-                                    "1 2 3 4 5 6 7 12x 3 4 5 6 7 8 9 ",
-                                    "                                ",
-                                    "\n\n\n\n1\n2\n3\n4\n5\n6\n7\n8\n9\n0\n",
-                                    "999 998\t997\f99\v",
-                                    "1 22 333 4444 55",
-                                    "0 1 2 3 4 5 6 78 9 10 11 12 13 1",
-                                    "0 1 2 3 4 5 6 7 9 10 11 12 13 14",
-                                    "0 1 2 3 4 5 6 7 9 10 11 12 13 1 "};
-  std::mt19937 random(7);
-  const std::string alphabet = "0123456789    \n\r\t";  // tokens of one to three digits most often
-  for (int i = 0; i < 50000; ++i) {
-    std::string text(64, ' ');
-    for (char& c : text)
-      c = random() % 64 ? alphabet[random() % (i % 2 ? 14 : alphabet.size())] : static_cast<char>(random());
-    texts.push_back(text);
-  }
-  for (std::string text : texts) {
-    text.resize(std::max<std::size_t>(text.size(), 64), ' ');
-    std::uint8_t out[32] = {}, reference[32] = {};
-    const promwork::TokenRun taken = promwork::byteTokens64(text.data(), out);
-    const promwork::TokenRun expected = promwork::scalar::byteTokens64(text.data(), reference);
-    ASSERT_EQ(taken.consumed, expected.consumed) << text;
-    ASSERT_EQ(taken.tokens, expected.tokens) << text;
-    EXPECT_EQ(taken.lineFeeds, expected.lineFeeds) << text;
-    EXPECT_TRUE(std::equal(out, out + taken.tokens, reference)) << text;
-  }
-  // Runs of calls over longer text, with room for fewer tokens at times.
-  for (std::size_t i = 0; i + 4 < texts.size(); i += 3) {
-    const std::string text = texts[i] + texts[i + 1] + texts[i + 2] + texts[i + 3];
-    const std::size_t maxTokens = i % 2 ? 160 : 31 + i % 64;
-    std::vector<std::uint8_t> out(maxTokens), reference(maxTokens);
-    const promwork::TokenRun taken = promwork::byteTokenRuns(text.data(), text.size(), maxTokens, out.data());
-    const promwork::TokenRun expected =
-        promwork::scalar::byteTokenRuns(text.data(), text.size(), maxTokens, reference.data());
-    ASSERT_EQ(taken.consumed, expected.consumed) << text;
-    ASSERT_EQ(taken.tokens, expected.tokens) << text;
-    EXPECT_EQ(taken.lineFeeds, expected.lineFeeds) << text;
-    EXPECT_TRUE(std::equal(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(taken.tokens), reference.begin()))
-        << text;
-  }
-  std::uint8_t out[32] = {};
-  const promwork::TokenRun taken =
-      promwork::byteTokens64("255 256 7\n1234 9 8 7 6 5 4 3 2 1 0 1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6", out);
-  EXPECT_EQ(taken.consumed, 10u);
-  EXPECT_EQ(taken.tokens, 3u);
-  EXPECT_EQ(taken.lineFeeds, 1u);
-  EXPECT_EQ(out[0], 255);
-  EXPECT_EQ(out[1], 0);
-  EXPECT_EQ(out[2], 7);
-}
-
-// The word token kernel against its reference form, over one to four
-// blocks of 64 characters with any token limit: tokens of every length up
-// to and past sixteen digits, values past 32 bits, signs, and tokens across
-// the blocks and past their end.
-TEST(DigitKernels, WordTokensMatchTheirReferenceForm) {
-  std::vector<std::string> texts = {
-      "4294967295 4294967296 0 00000000000000004294967295 18446744073709551615 1\r\n",
-      "1234567890123456 12345678901234567 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16",
-      "9999999999999999\n9999999999999999\n9999999999999999\n999999999999999 12345678901234567890",
-      "1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 7 8 9 0",
-      "7 - 5 -5 8\t9\v10\f11",
-      "123456789 123456789 123456789 123456789 123456789 123456789 12 4294967295999",
-      "123456789 123456789 123456789 123456789 123456789 123456789 123 42949672959",
-      "                                                               1 2",
-      "12x 3 4",
-      std::string(60, ' ') + std::string(100, '5') + " 1 2 3",
-      std::string(63, ' ') + "1" + std::string(63, ' ') + "2 3"};
-  std::mt19937 random(9);
-  for (int i = 0; i < 30000; ++i) {
-    std::string text;
-    const std::size_t size = 64 * (1 + random() % 4);
-    while (text.size() < size) {
-      const unsigned length = random() % 4 == 0 ? 1 + random() % 20 : 8 + random() % 3;
-      for (unsigned d = 0; d < length; ++d) text += static_cast<char>('0' + random() % 10);
-      const unsigned pick = random() % 256;
-      text += pick == 0 ? static_cast<char>(random()) : " \n\r\t "[pick % 5];
-    }
-    text.resize(size);
-    texts.push_back(text);
-  }
-  std::size_t limitPick = 0;
-  for (std::string text : texts) {
-    text.resize((text.size() + 63) / 64 * 64, ' ');
-    const std::size_t blocks = text.size() / 64;
-    const std::size_t maxTokens = ++limitPick % 3 == 0 ? 1 + limitPick % 13 : 64 * blocks;
-    std::vector<std::uint8_t> out(4 * maxTokens), reference(4 * maxTokens);
-    const promwork::TokenRun taken = promwork::wordTokenBlocks(text.data(), blocks, maxTokens, out.data());
-    const promwork::TokenRun expected =
-        promwork::scalar::wordTokenBlocks(text.data(), blocks, maxTokens, reference.data());
-    ASSERT_EQ(taken.consumed, expected.consumed) << text;
-    ASSERT_EQ(taken.tokens, expected.tokens) << text;
-    EXPECT_EQ(taken.lineFeeds, expected.lineFeeds) << text;
-    EXPECT_TRUE(std::equal(out.begin(), out.begin() + 4 * static_cast<std::ptrdiff_t>(taken.tokens), reference.begin()))
-        << text;
-  }
-  std::uint8_t out[128] = {};
-  const promwork::TokenRun taken = promwork::wordTokenBlocks(
-      "4294967296 1234567890123456\n12345678901234567 1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 7 8 9 0 1 2", 1, 32, out);
-  EXPECT_EQ(taken.consumed, 28u);
-  EXPECT_EQ(taken.tokens, 2u);
-  EXPECT_EQ(taken.lineFeeds, 1u);
-  const std::uint8_t expected[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-  EXPECT_TRUE(std::equal(out, out + 8, expected));
-  // A token limit consumes the white space right behind the last token only.
-  const promwork::TokenRun limited =
-      promwork::wordTokenBlocks("7\n\n8 9 1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 7 8 9 0 1 2", 1, 1, out);
-  EXPECT_EQ(limited.consumed, 2u);
-  EXPECT_EQ(limited.tokens, 1u);
-  EXPECT_EQ(limited.lineFeeds, 1u);
-  EXPECT_EQ(out[0], 7);
 }
 
 TEST(NumberText, DecimalAndHexDigitsOfEdgeValues) {
@@ -604,9 +490,10 @@ TEST(NumberText, DecimalAndHexDigitsOfEdgeValues) {
   }
 }
 
-// The four-at-once low digits against the one-at-a-time form: edge values
-// in every lane, random values, and every value of each four-digit half.
-TEST(NumberText, LowDigitsFourAtOnceMatchOneAtATime) {
+// The low digits of many values at once, in both forms, spell each value:
+// edge values in every lane, random values, and every value of each
+// four-digit half.
+TEST(NumberText, LowDigitsOfManyValuesSpellEachValue) {
   std::vector<std::uint32_t> values = {0,          1,          9,           99,          100,
                                        9999,       10000,      99999999,    100000000,   199999999,
                                        1000000000, 2147483647, 2147483648u, 4099999999u, 4294967295u};
@@ -621,13 +508,14 @@ TEST(NumberText, LowDigitsFourAtOnceMatchOneAtATime) {
     // Each value in each lane once: a window of four starting at every k.
     std::uint32_t four[4];
     for (std::size_t j = 0; j < 4; ++j) four[j] = values[(k + j) % values.size()];
-    std::uint64_t fast[4], reference[4];
-    promwork::lowDigitChars4(four, fast);
-    promwork::scalar::lowDigitChars4(four, reference);
+    std::uint64_t fast[4], plain[4];
+    tf::lowDigitCharsOf(four, 4, fast);
+    tf::scalar::lowDigitCharsOf(four, 4, plain);
     for (std::size_t j = 0; j < 4; ++j) {
-      ASSERT_EQ(fast[j], reference[j]) << four[j];
       char text[24];
       char* end = promwork::putDecimal(text, four[j], fast[j]);
+      ASSERT_EQ(std::string(text, end), std::to_string(four[j]));
+      end = promwork::putDecimal(text, four[j], plain[j]);
       ASSERT_EQ(std::string(text, end), std::to_string(four[j]));
     }
   }

@@ -32,20 +32,26 @@ std::string expectedBytes(const std::vector<std::uint32_t>& seeds, std::size_t n
   return out;
 }
 
-// The generator against its reference form: every count around the 16
+// The generator against draws one at a time: every count around the 16
 // draws taken at once, from states with every high and low bit pattern,
 // with the state left behind checked through the draws that follow.
-TEST(DrawRandomBytes, MatchesItsReferenceForm) {
+TEST(DrawRandomBytes, MatchesDrawsOneAtATime) {
+  const auto drawOneByOne = [](std::uint32_t& state, std::uint8_t* out, std::size_t n) {
+    for (std::size_t k = 0; k < n; ++k) {
+      state = state * 214013u + 2531011u;
+      out[k] = static_cast<std::uint8_t>(state >> 16);
+    }
+  };
   const std::uint32_t states[] = {0, 1, 0x20, 0x7FFF, 0x8000, 0xFFFF, 0x12345678, 0x80000000u, 0xFFFFFFFFu};
   for (std::uint32_t start : states) {
     for (std::size_t n : {0, 1, 15, 16, 17, 31, 32, 33, 100, 4095, 4096}) {
       std::vector<std::uint8_t> out(n + 5, 0xAA), reference(n + 5, 0x55);
       std::uint32_t state = start, referenceState = start;
       promwork::drawRandomBytes(state, out.data(), n);
-      promwork::scalar::drawRandomBytes(referenceState, reference.data(), n);
+      drawOneByOne(referenceState, reference.data(), n);
       EXPECT_EQ(state, referenceState) << start << " " << n;
       promwork::drawRandomBytes(state, out.data() + n, 5);
-      promwork::scalar::drawRandomBytes(referenceState, reference.data() + n, 5);
+      drawOneByOne(referenceState, reference.data() + n, 5);
       EXPECT_EQ(out, reference) << start << " " << n;
     }
   }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/kernels/bytes.h"
 #include "e2e.h"
 #include "mcs_text.h"
 #include "promwork/convert/rewrite.h"
@@ -28,11 +29,11 @@ TEST(ByteHelpers, ReverseBits) {
   struct Case {
     std::uint8_t in, out;
   } cases[] = {{0x01, 0x80}, {0x12, 0x48}, {0x0F, 0xF0}, {0xA5, 0xA5}, {0x00, 0x00}, {0xFF, 0xFF}, {0xC1, 0x83}};
-  for (const Case& c : cases) EXPECT_EQ(promwork::reverseBits(c.in), c.out) << int(c.in);
+  for (const Case& c : cases) EXPECT_EQ(tf::reverseBits(c.in), c.out) << int(c.in);
   for (int b = 0; b < 256; ++b) {
     auto byte = static_cast<std::uint8_t>(b);
-    ASSERT_EQ(promwork::reverseBits(promwork::reverseBits(byte)), byte);
-    for (int bit = 0; bit < 8; ++bit) ASSERT_EQ((promwork::reverseBits(byte) >> (7 - bit)) & 1, (b >> bit) & 1) << b;
+    ASSERT_EQ(tf::reverseBits(tf::reverseBits(byte)), byte);
+    for (int bit = 0; bit < 8; ++bit) ASSERT_EQ((tf::reverseBits(byte) >> (7 - bit)) & 1, (b >> bit) & 1) << b;
   }
 }
 
@@ -42,16 +43,16 @@ TEST(ByteHelpers, RotateLeft) {
     int bits;
     std::uint8_t out;
   } cases[] = {{0x81, 1, 0x03}, {0xA5, 1, 0x4B}, {0xA5, 4, 0x5A}, {0x81, 0, 0x81}, {0x01, 7, 0x80}, {0x80, 7, 0x40}};
-  for (const Case& c : cases) EXPECT_EQ(promwork::rotateLeft(c.in, c.bits), c.out) << int(c.in) << " " << c.bits;
+  for (const Case& c : cases) EXPECT_EQ(tf::rotateLeft(c.in, c.bits), c.out) << int(c.in) << " " << c.bits;
   for (int b = 0; b < 256; ++b)
     for (int n = 0; n < 8; ++n) {
       auto byte = static_cast<std::uint8_t>(b);
-      ASSERT_EQ(promwork::rotateLeft(promwork::rotateLeft(byte, n), (8 - n) % 8), byte);
-      ASSERT_EQ(promwork::rotateLeft(promwork::rotateLeft(byte, n), 1), promwork::rotateLeft(byte, (n + 1) % 8));
+      ASSERT_EQ(tf::rotateLeft(tf::rotateLeft(byte, n), (8 - n) % 8), byte);
+      ASSERT_EQ(tf::rotateLeft(tf::rotateLeft(byte, n), 1), tf::rotateLeft(byte, (n + 1) % 8));
     }
 }
 
-// The whole-record forms against the byte-at-a-time ones: every length
+// The whole-record forms, both of them, against the byte forms: every length
 // from empty to past two vector steps, at every alignment, each rotation.
 // Each run works on an exact-size copy, so a write past the end is caught by
 // the sanitizer build.
@@ -61,17 +62,18 @@ TEST(ByteHelpers, RecordFormsMatchTheByteForms) {
     for (std::size_t n = 0; n <= 40; ++n) {
       const Bytes input(source.begin() + static_cast<long>(at), source.begin() + static_cast<long>(at + n));
       for (int bits = -1; bits < 8; ++bits) {  // -1: the reversal
-        Bytes fast = input, reference = input;
+        Bytes fast = input, plain = input, expected = input;
         if (bits < 0) {
-          promwork::reverseBitsOf(fast.data(), n);
-          promwork::scalar::reverseBitsOf(reference.data(), n);
-          for (std::size_t i = 0; i < n; ++i) ASSERT_EQ(reference[i], promwork::reverseBits(input[i]));
+          tf::reverseBitsOf(fast.data(), n);
+          tf::scalar::reverseBitsOf(plain.data(), n);
+          for (auto& b : expected) b = tf::reverseBits(b);
         } else {
-          promwork::rotateLeftOf(fast.data(), n, bits);
-          promwork::scalar::rotateLeftOf(reference.data(), n, bits);
-          for (std::size_t i = 0; i < n; ++i) ASSERT_EQ(reference[i], promwork::rotateLeft(input[i], bits));
+          tf::rotateLeftOf(fast.data(), n, bits);
+          tf::scalar::rotateLeftOf(plain.data(), n, bits);
+          for (auto& b : expected) b = tf::rotateLeft(b, bits);
         }
-        ASSERT_EQ(fast, reference) << "at " << at << " n " << n << " bits " << bits;
+        ASSERT_EQ(fast, expected) << "at " << at << " n " << n << " bits " << bits;
+        ASSERT_EQ(plain, expected) << "at " << at << " n " << n << " bits " << bits;
       }
     }
 }
@@ -278,13 +280,13 @@ TEST(Rewrite, OutputsReadByObjcopy) {
       {{"-8"},
        [&] {
          Bytes b = bytes;
-         for (auto& x : b) x = promwork::reverseBits(x);
+         for (auto& x : b) x = tf::reverseBits(x);
          return b;
        }()},
       {{"-9", "3"},
        [&] {
          Bytes b = bytes;
-         for (auto& x : b) x = promwork::rotateLeft(x, 3);
+         for (auto& x : b) x = tf::rotateLeft(x, 3);
          return b;
        }()},
   };

@@ -1,6 +1,7 @@
-// Throughput of the text kernels, reference form against fast form, over
-// 16 MiB of data (best of several runs). Build and run by hand:
-//   g++ -std=c++20 -O2 -I. bench/text_kernels_bench.cpp common/text_kernels.cpp -o /tmp/kbench && /tmp/kbench
+// Throughput of the hex and byte kernels, reference form against the form
+// the kernel level chooses, over 16 MiB of data (best of several runs).
+// Build and run by hand:
+//   g++ -std=c++20 -O2 -I. bench/kernels_bench.cpp common/kernels/*.cpp -o /tmp/kbench && /tmp/kbench
 // Figures are MiB of bytes per second: bytes decoded, encoded, summed or
 // counted (the hex text is twice as long); characters scanned for the
 // line and digit scans.
@@ -11,7 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "common/text_kernels.h"
+#include "common/kernels/bytes.h"
+#include "common/kernels/hex_digits.h"
+#include "common/kernels/level.h"
 
 namespace {
 
@@ -44,7 +47,8 @@ int main() {
   std::string hex(2 * kSize, '\0'), lines(kSize, '\0');
   tf::scalar::encodeHexPairs(bytes.data(), kSize, hex.data(), true);
   for (std::size_t i = 0; i < kSize; ++i) lines[i] = i % 43 == 42 ? '\n' : hex[i];
-  std::printf("vector forms active: %s\n%-14s %9s %9s %7s\n", tf::vectorKernelsActive() ? "yes" : "no", "MiB/s",
+  static const char* const kLevels[] = {"portable", "SSE2", "SSE2 and extensions"};
+  std::printf("kernel level: %s\n%-14s %9s %9s %7s\n", kLevels[static_cast<int>(tf::kernelLevel())], "MiB/s",
               "reference", "fast", "gain");
   row(
       "decodeHexPairs", [&] { return tf::scalar::decodeHexPairs(hex.data(), kSize, out.data()); },
