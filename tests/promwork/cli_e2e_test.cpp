@@ -367,6 +367,15 @@ TEST(Files, NamedTwiceAreRefusedBeforeAnyIsTouched) {
       {"cfgpeek", {"-d", "-i", "a.mcs", "-o", "out.hex", "-l", "a.mcs"}, "Log filename same as input"},
       {"cfgpeek", {"-d", "-l", "link.mcs", "-i", "a.mcs", "-o", "out.hex"}, "Log filename same as input"},
       {"cfgpeek", {"-d", "-o", "a.mcs", "-i", "a.mcs"}, "Input filename same as output"},
+      // An output or a log replaced by a later one has emptied its file all
+      // the same, and an input list replaced later was an input when the
+      // output was named.
+      {"promwork", {"-d", "-o", "a.mcs", "-o", "out.hex", "-1", "-i", "a.mcs"}, "Input filename same as output"},
+      {"promwork", {"-d", "-l", "a.mcs", "-l", "out.hex", "-1", "-i", "a.mcs"}, "Log filename same as input"},
+      {"promwork", {"-d", "-1", "-i", "a.mcs", "-o", "a.mcs", "-i", "b.mcs"}, "Output filename same as input"},
+      {"cfgpeek", {"-d", "-o", "a.mcs", "-o", "out.hex", "-i", "a.mcs"}, "Input filename same as output"},
+      // The log named before the collision is not created either.
+      {"promwork", {"-d", "-l", "out.hex", "-1", "-i", "a.mcs", "-o", "link.mcs"}, "Output filename same as input"},
   };
   for (const Case& c : cases) {
     e2e::TempDir dir;
@@ -384,6 +393,70 @@ TEST(Files, NamedTwiceAreRefusedBeforeAnyIsTouched) {
     EXPECT_EQ(dir.read("a.mcs"), kSmall) << c.problem;
     EXPECT_EQ(dir.read("b.mcs"), kGap) << c.problem;
     EXPECT_FALSE(dir.exists("out.hex")) << c.problem;
+  }
+}
+
+// A file that a later option replaced is no longer in its role: the inputs
+// of a replaced -i list may be the output or the log, and a replaced log
+// may be the output.
+TEST(Files, ReplacedNamesNoLongerCollide) {
+  const std::string count = "==> MCS file   1 [b.mcs] has [272] bytes (2176 bits)";
+  const std::string dump = "0# 3A 31 30 30 31 30";  // b.mcs, not a.mcs
+  struct Case {
+    const char* tool;
+    std::vector<std::string> args;
+    const char* result;  // the file that shows b.mcs was read
+    std::string shows;
+  } cases[] = {
+      {"promwork", {"-d", "-i", "a.mcs", "-i", "b.mcs", "-o", "a.mcs", "-bytecount"}, "a.mcs", count},
+      {"promwork", {"-d", "-i", "a.mcs", "-i", "b.mcs", "-o", "out.txt", "-l", "a.mcs", "-bytecount"}, "a.mcs", count},
+      {"promwork", {"-d", "-l", "a.mcs", "-l", "run.log", "-i", "b.mcs", "-o", "a.mcs", "-bytecount"}, "a.mcs", count},
+      {"cfgpeek", {"-d", "-i", "a.mcs", "-i", "b.mcs", "-o", "a.mcs"}, "a.mcs", dump},
+      {"cfgpeek", {"-d", "-i", "a.mcs", "-i", "b.mcs", "-l", "a.mcs", "-o", "out.txt"}, "out.txt", dump},
+  };
+  for (const Case& c : cases) {
+    e2e::TempDir dir;
+    dir.write("a.mcs", kSmall);
+    dir.write("b.mcs", kGap);
+    const bool isPromwork = std::string(c.tool) == "promwork";
+    e2e::RunResult run = dir.run(isPromwork ? e2e::promworkBin() : e2e::cfgpeekBin(), c.args);
+    const std::string line = ::testing::PrintToString(c.args);
+    EXPECT_EQ(run.status, 0) << line << run.err << run.out;
+    EXPECT_NE(dir.read(c.result).find(c.shows), std::string::npos) << line;
+    EXPECT_EQ(dir.read("b.mcs"), kGap) << line;
+  }
+}
+
+// Of several problems on a command line the one met first in reading order
+// is reported, also when a file named twice comes after it.
+TEST(Files, FirstProblemInReadingOrderIsReported) {
+  struct Case {
+    const char* tool;
+    std::vector<std::string> args;
+    int status;
+    std::string console;  // its start, dates masked
+  } cases[] = {
+      {"promwork",
+       {"-d", "-17", "0x100", "2", "-i", "a.mcs", "-o", "a.mcs", "out.mcs"},
+       0,
+       "promwork: will default to KVR04M\n" + usageScreen("==> unknown option [2]")},
+      {"promwork", {"-d", "-i", "a.mcs", "-Bogus", "-o", "a.mcs"}, 1, "promwork: unknown option [bogus]\n"},
+      {"promwork", {"-d", "-i", "none.mcs", "-o", "none.mcs"}, 1, "(promwork) cannot open [none.mcs]\n" + kStopped},
+      {"promwork",
+       {"-d", "-i", "a.mcs", "-segaddr", "12k", "-o", "a.mcs"},
+       1,
+       "promwork: invalid segment addr [12k]\n"},
+      {"cfgpeek", {"-d", "-i", "a.mcs", "-bogus", "-l", "a.mcs"}, 1, "cfgpeek: unknown option [bogus]\n"},
+  };
+  for (const Case& c : cases) {
+    e2e::TempDir dir;
+    dir.write("a.mcs", kSmall);
+    const bool isPromwork = std::string(c.tool) == "promwork";
+    e2e::RunResult run = dir.run(isPromwork ? e2e::promworkBin() : e2e::cfgpeekBin(), c.args);
+    const std::string line = ::testing::PrintToString(c.args);
+    EXPECT_EQ(run.status, c.status) << line;
+    EXPECT_TRUE(e2e::startsWith(maskDates(run.err), c.console)) << line;
+    EXPECT_EQ(dir.read("a.mcs"), kSmall) << line;
   }
 }
 
