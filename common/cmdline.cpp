@@ -61,18 +61,12 @@ class FileRoles {
     return nullptr;
   }
   void newInputList() { inputs_.clear(); }
-  const char* output(const std::string& path) {
-    const char* collision = isInput(path)         ? "Output filename same as input"
-                            : isLatest('l', path) ? "Log filename same as output"
-                                                  : nullptr;
-    emptied_.push_back({'o', path});
-    return collision;
-  }
-  const char* log(const std::string& path) {
-    const char* collision = isInput(path)         ? "Log filename same as input"
-                            : isLatest('o', path) ? "Log filename same as output"
-                                                  : nullptr;
-    emptied_.push_back({'l', path});
+  /// An output (role 'o') or a log ('l').
+  const char* written(char role, const std::string& path) {
+    const char* collision = nullptr;
+    if (isInput(path)) collision = role == 'o' ? "Output filename same as input" : "Log filename same as input";
+    else if (isLatest(role == 'o' ? 'l' : 'o', path)) collision = "Log filename same as output";
+    emptied_.push_back({role, path});
     return collision;
   }
 
@@ -128,7 +122,7 @@ const char* outputMode() { return runContext().askBeforeOverwrite == 1 ? "c" : p
 void readLog(ArgCursor& args, Probe* probe) {
   RunContext& ctx = runContext();
   if (probe != nullptr) {
-    probe->check(probe->files.log(takeFileName(args, "LogFile")));
+    probe->check(probe->files.written('l', takeFileName(args, "LogFile")));
     return;
   }
   ctx.log.reset();
@@ -142,7 +136,7 @@ void readLog(ArgCursor& args, Probe* probe) {
 void readOutput(ArgCursor& args, Probe* probe) {
   RunContext& ctx = runContext();
   if (probe != nullptr) {
-    probe->check(probe->files.output(takeFileName(args, "OutFile")));
+    probe->check(probe->files.written('o', takeFileName(args, "OutFile")));
     return;
   }
   ctx.output.reset();

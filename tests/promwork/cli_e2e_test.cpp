@@ -220,8 +220,10 @@ TEST(Overwrite, QuestionAnswers) {
     dir.write("a.mcs", kSmall);
     dir.write("o.txt", "precious");
     e2e::RunResult run = runPromwork(dir, {"-bytecount", "-i", "a.mcs", "-o", "o.txt"}, c.answers);
-    EXPECT_EQ(run.status, c.status) << c.answers;
-    EXPECT_TRUE(e2e::startsWith(run.err, "\n=> Overwrite [o.txt] or Exit (o/e) ? ")) << c.answers;
+    // Under Wine a start that failed also ends with status 1, and says so on
+    // the standard output.
+    EXPECT_EQ(run.status, c.status) << c.answers << run.out;
+    EXPECT_TRUE(e2e::startsWith(run.err, "\n=> Overwrite [o.txt] or Exit (o/e) ? ")) << c.answers << run.out;
     EXPECT_EQ(dir.read("o.txt") == "precious", !c.replaced) << c.answers;
   }
 }
@@ -348,6 +350,10 @@ TEST(Input, DirectoryIsNotAnEmptyFile) {
   EXPECT_NE(run.err.find("(promwork) cannot read [sub]"), std::string::npos);
 }
 
+e2e::RunResult runTool(const e2e::TempDir& dir, const char* tool, const std::vector<std::string>& args) {
+  return dir.run(std::string(tool) == "promwork" ? e2e::promworkBin() : e2e::cfgpeekBin(), args);
+}
+
 // A log or an output named like an input (or a log like the output), under
 // any spelling and in any order of the options, is refused before any file
 // is created or emptied.
@@ -382,8 +388,8 @@ TEST(Files, NamedTwiceAreRefusedBeforeAnyIsTouched) {
     dir.write("a.mcs", kSmall);
     dir.write("b.mcs", kGap);
     std::filesystem::create_symlink("a.mcs", dir / "link.mcs");
+    e2e::RunResult run = runTool(dir, c.tool, c.args);
     const bool isPromwork = std::string(c.tool) == "promwork";
-    e2e::RunResult run = dir.run(isPromwork ? e2e::promworkBin() : e2e::cfgpeekBin(), c.args);
     EXPECT_EQ(run.status, 1) << c.problem;
     if (isPromwork) {
       EXPECT_EQ(maskDates(run.err), "(promwork) " + c.problem + "\n" + kStopped);
@@ -418,8 +424,7 @@ TEST(Files, ReplacedNamesNoLongerCollide) {
     e2e::TempDir dir;
     dir.write("a.mcs", kSmall);
     dir.write("b.mcs", kGap);
-    const bool isPromwork = std::string(c.tool) == "promwork";
-    e2e::RunResult run = dir.run(isPromwork ? e2e::promworkBin() : e2e::cfgpeekBin(), c.args);
+    e2e::RunResult run = runTool(dir, c.tool, c.args);
     const std::string line = ::testing::PrintToString(c.args);
     EXPECT_EQ(run.status, 0) << line << run.err << run.out;
     EXPECT_NE(dir.read(c.result).find(c.shows), std::string::npos) << line;
@@ -451,8 +456,7 @@ TEST(Files, FirstProblemInReadingOrderIsReported) {
   for (const Case& c : cases) {
     e2e::TempDir dir;
     dir.write("a.mcs", kSmall);
-    const bool isPromwork = std::string(c.tool) == "promwork";
-    e2e::RunResult run = dir.run(isPromwork ? e2e::promworkBin() : e2e::cfgpeekBin(), c.args);
+    e2e::RunResult run = runTool(dir, c.tool, c.args);
     const std::string line = ::testing::PrintToString(c.args);
     EXPECT_EQ(run.status, c.status) << line;
     EXPECT_TRUE(e2e::startsWith(maskDates(run.err), c.console)) << line;
