@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "common/format.h"
-#include "common/help.h"
 #include "common/messages.h"
 #include "common/platform.h"
 #include "common/run_context.h"
@@ -175,8 +174,8 @@ std::FILE* openChannel(const std::string& path, const char* mode) {
 }
 
 int askUser(const char* prompt, const char* answers) {
-  if (answers == nullptr && usagePausesOff()) return '\n';
   RunContext& ctx = runContext();
+  if (answers == nullptr && ctx.helpShowing) return '\n';
   std::fputc('\n', ctx.console);
   for (;;) {
     std::fputs(prompt, ctx.console);

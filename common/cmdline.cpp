@@ -4,6 +4,7 @@
 #include "common/format.h"
 #include "common/help.h"
 #include "common/messages.h"
+#include "common/platform.h"
 #include "common/run_context.h"
 #include "common/text.h"
 
@@ -38,57 +39,79 @@ const std::string& takeFileName(ArgCursor& args, const char* what) {
 
 [[noreturn]] void sameNameError(const char* text) { stopOnFileError(FileProblem::Other, text); }
 
-// A file the command line names after -i, -o or -l.
+// A file the command line names after -o or -l.
 struct NamedFile {
-  char role;  ///< 'i', 'o' or 'l'
+  char role;  ///< 'o' or 'l'
   std::string path;
 };
 
-// Every file the command line names, in order, found the way the options
-// below take them: -i takes words up to the next word that starts with '-',
-// -o and -l one word each.
-std::vector<NamedFile> namedFiles(const ArgCursor& args) {
-  std::vector<NamedFile> files;
-  const std::vector<std::string>& words = args.words();
-  for (std::size_t k = 1; k < words.size(); ++k) {
-    std::string option = words[k];
-    foldCase(option, option.size(), 0);
-    if (option == "-o" || option == "-l") {
-      if (k + 1 < words.size()) files.push_back({option[1], words[++k]});
-    } else if (option == "-i") {
-      while (k + 1 < words.size() && (words[k + 1].empty() || words[k + 1][0] != '-'))
-        files.push_back({'i', words[++k]});
-    }
+// The files named so far, as far as two of them may collide. A later -i list
+// replaces the inputs, a later -o or -l the output or the log; but -o and -l
+// empty their file as soon as they are read, so every file they named stays
+// one that no input may be.
+class FileRoles {
+ public:
+  // Each returns the collision the file makes with those named before it
+  // (nullptr when none) and takes it in.
+  const char* input(const std::string& path) {
+    inputs_.push_back(path);
+    for (const NamedFile& file : emptied_)
+      if (sameFile(file.path, path))
+        return file.role == 'o' ? "Input filename same as output" : "Log filename same as input";
+    return nullptr;
   }
-  return files;
-}
-
-// Opening the output or the log empties its file, and the options are
-// taken in order: a file named twice is refused before any of them opens,
-// so an input is never emptied by an output or a log named like it.
-void refuseSharedFiles(const ArgCursor& args) {
-  std::vector<NamedFile> files = namedFiles(args);
-  for (std::size_t later = 0; later < files.size(); ++later) {
-    for (std::size_t earlier = 0; earlier < later; ++earlier) {
-      const NamedFile& a = files[earlier];
-      const NamedFile& b = files[later];
-      if (a.role == b.role || !sameFile(a.path, b.path)) continue;
-      std::string roles{a.role, b.role};
-      if (roles == "io") sameNameError("Output filename same as input");
-      if (roles == "oi") sameNameError("Input filename same as output");
-      if (roles == "il" || roles == "li") sameNameError("Log filename same as input");
-      sameNameError("Log filename same as output");
-    }
+  void newInputList() { inputs_.clear(); }
+  /// An output (role 'o') or a log ('l').
+  const char* written(char role, const std::string& path) {
+    const char* collision = nullptr;
+    if (isInput(path)) collision = role == 'o' ? "Output filename same as input" : "Log filename same as input";
+    else if (isLatest(role == 'o' ? 'l' : 'o', path)) collision = "Log filename same as output";
+    emptied_.push_back({role, path});
+    return collision;
   }
-}
 
-void readInputs(ArgCursor& args) {
+ private:
+  bool isInput(const std::string& path) const {
+    for (const std::string& input : inputs_)
+      if (sameFile(input, path)) return true;
+    return false;
+  }
+  bool isLatest(char role, const std::string& path) const {
+    for (auto file = emptied_.rbegin(); file != emptied_.rend(); ++file)
+      if (file->role == role) return sameFile(file->path, path);
+    return false;
+  }
+
+  std::vector<std::string> inputs_;
+  std::vector<NamedFile> emptied_;
+};
+
+// The command line is read twice. The first reading opens no file for
+// writing and prints nothing: it only looks for a file named for two roles.
+// A collision it meets before any other problem is refused before anything
+// is created or asked; otherwise the second reading does the work, and
+// reports the first problem in reading order as the only reading did.
+struct Probe {
+  FileRoles files;
+  const char* collision = nullptr;
+
+  void check(const char* found) {
+    if (found == nullptr) return;
+    collision = found;
+    throw RunStop{1};
+  }
+};
+
+void readInputs(ArgCursor& args, Probe* probe) {
   RunContext& ctx = runContext();
-  releaseChannelList(ctx.inputs);
+  if (probe != nullptr) probe->files.newInputList();
+  else releaseChannelList(ctx.inputs);
   for (;;) {
     const std::string& path = takeFileName(args, "InputFile");
+    // Checked before it opens: an output named before it may not exist yet.
+    if (probe != nullptr) probe->check(probe->files.input(path));
     std::fclose(openChannel(path, "r"));
-    ctx.inputs.push_back(makeChannel(path));
+    if (probe == nullptr) ctx.inputs.push_back(makeChannel(path));
     const std::string* next = args.peekNext();
     if (args.remaining <= 1 || next == nullptr || (!next->empty() && (*next)[0] == '-')) return;
   }
@@ -96,8 +119,12 @@ void readInputs(ArgCursor& args) {
 
 const char* outputMode() { return runContext().askBeforeOverwrite == 1 ? "c" : profile().writeModeNoAsk; }
 
-void readLog(ArgCursor& args) {
+void readLog(ArgCursor& args, Probe* probe) {
   RunContext& ctx = runContext();
+  if (probe != nullptr) {
+    probe->check(probe->files.written('l', takeFileName(args, "LogFile")));
+    return;
+  }
   ctx.log.reset();
   const std::string& path = takeFileName(args, "LogFile");
   std::FILE* stream = openChannel(path, outputMode());
@@ -106,8 +133,12 @@ void readLog(ArgCursor& args) {
   ctx.log = std::move(log);
 }
 
-void readOutput(ArgCursor& args) {
+void readOutput(ArgCursor& args, Probe* probe) {
   RunContext& ctx = runContext();
+  if (probe != nullptr) {
+    probe->check(probe->files.written('o', takeFileName(args, "OutFile")));
+    return;
+  }
   ctx.output.reset();
   const std::string& path = takeFileName(args, "OutFile");
   std::fclose(openChannel(path, outputMode()));
@@ -135,12 +166,10 @@ void readXopt(ArgCursor& args) {
   throw RunStop{tool.usageStatus};
 }
 
-}  // namespace
-
-void parseCommandLine(ArgCursor& args) {
+// Reads the option words in order, up to the first word that is none.
+void readOptions(ArgCursor& args, Probe* probe) {
   RunContext& ctx = runContext();
   const ToolProfile& tool = profile();
-  refuseSharedFiles(args);
   while (args.remaining > 0) {
     ++args.pos;
     std::string& word = args.current();
@@ -152,11 +181,11 @@ void parseCommandLine(ArgCursor& args) {
     if (option == "d" || (option == "w" && tool.wIsOverwriteOption)) {
       ctx.askBeforeOverwrite = 0;
     } else if (option == "i") {
-      readInputs(args);
+      readInputs(args, probe);
     } else if (option == "l") {
-      readLog(args);
+      readLog(args, probe);
     } else if (option == "o") {
-      readOutput(args);
+      readOutput(args, probe);
     } else if (option == "xopt") {
       readXopt(args);
     } else if (tool.hooks.optionCallback == nullptr || tool.hooks.optionCallback(args) != 1) {
@@ -165,6 +194,67 @@ void parseCommandLine(ArgCursor& args) {
     }
     --args.remaining;
   }
+}
+
+// Sends the console and the report stream to the null device while the
+// first reading runs, and then puts back what it may change: the run
+// context's switches and the tool's settings.
+class ProbeScope {
+ public:
+  ProbeScope()
+      : ctx_(runContext()),
+        nowhere_(openNullDevice()),
+        askBeforeOverwrite_(ctx_.askBeforeOverwrite),
+        consoleOn_(ctx_.consoleOn),
+        stopTime_(ctx_.stopTime),
+        console_(ctx_.console),
+        reportOut_(ctx_.reportOut) {
+    if (nowhere_ == nullptr) stopOnFileError(FileProblem::CannotOpen, "null device");
+    ctx_.console = ctx_.reportOut = nowhere_;
+  }
+  ~ProbeScope() {
+    std::fclose(nowhere_);
+    ctx_.askBeforeOverwrite = askBeforeOverwrite_;
+    ctx_.consoleOn = consoleOn_;
+    ctx_.stopTime = stopTime_;
+    ctx_.console = console_;
+    ctx_.reportOut = reportOut_;
+    if (ctx_.profile->hooks.resetSettings) ctx_.profile->hooks.resetSettings();
+  }
+  ProbeScope(const ProbeScope&) = delete;
+  ProbeScope& operator=(const ProbeScope&) = delete;
+
+ private:
+  RunContext& ctx_;
+  std::FILE* nowhere_;
+  int askBeforeOverwrite_;
+  int consoleOn_;
+  std::time_t stopTime_;
+  std::FILE* console_;
+  std::FILE* reportOut_;
+};
+
+// The first reading (see Probe), of a copy of the words. Returns the
+// collision met first, or nullptr.
+const char* firstCollision(const ArgCursor& args) {
+  ArgCursor words = args;
+  Probe probe;
+  ProbeScope scope;
+  try {
+    readOptions(words, &probe);
+  } catch (const RunStop&) {
+    // the second reading meets the same stop, unless a collision came first
+  }
+  return probe.collision;
+}
+
+}  // namespace
+
+void parseCommandLine(ArgCursor& args) {
+  RunContext& ctx = runContext();
+  const ToolProfile& tool = profile();
+  if (const char* collision = firstCollision(args)) sameNameError(collision);
+  readOptions(args, nullptr);
   if (!ctx.inputs.empty() && ctx.output && args.remaining <= 0) {
     if (tool.hooks.settingsCheck == nullptr || tool.hooks.settingsCheck() != 0) return;
     throw RunStop{1};

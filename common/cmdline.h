@@ -21,8 +21,6 @@ class ArgCursor {
   const std::string* nextArg();
   /// The word after the current one, or nullptr.
   const std::string* peekNext() const;
-  /// Every word, the program name first.
-  const std::vector<std::string>& words() const { return words_; }
 
  private:
   std::vector<std::string> words_;

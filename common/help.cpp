@@ -10,8 +10,6 @@ namespace tf {
 
 namespace {
 
-bool helpShowing = false;
-
 // Points the console at standard output and turns off the pauses while the
 // usage text is printed for --help; undone however the printing ends.
 class HelpScope {
@@ -19,13 +17,13 @@ class HelpScope {
   HelpScope() : console_(runContext().console), consoleOn_(runContext().consoleOn) {
     runContext().console = runContext().reportOut;
     runContext().consoleOn = 1;
-    helpShowing = true;
+    runContext().helpShowing = true;
   }
   ~HelpScope() {
     std::fflush(runContext().reportOut);
     runContext().console = console_;
     runContext().consoleOn = consoleOn_;
-    helpShowing = false;
+    runContext().helpShowing = false;
   }
   HelpScope(const HelpScope&) = delete;
   HelpScope& operator=(const HelpScope&) = delete;
@@ -56,7 +54,5 @@ void answerHelpOrVersion(const std::string& option) {
     throw RunStop{0};
   }
 }
-
-bool usagePausesOff() { return helpShowing; }
 
 }  // namespace tf

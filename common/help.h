@@ -15,7 +15,4 @@ void answerHelpOrVersion(const std::string& option);
 /// banner and reason line).
 void printUsageText();
 
-/// True while --help prints the usage text: its pauses are left out.
-bool usagePausesOff();
-
 }  // namespace tf

@@ -41,4 +41,12 @@ bool sameFileIdentity(const std::string& a, const std::string& b) {
 
 #endif
 
+std::FILE* openNullDevice() {
+#if defined(_WIN32)
+  return std::fopen("NUL", "w");
+#else
+  return std::fopen("/dev/null", "w");
+#endif
+}
+
 }  // namespace tf

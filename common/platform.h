@@ -27,4 +27,8 @@ inline std::size_t writeUnlocked(const char* data, std::size_t n, std::FILE* str
 /// looked at.
 bool sameFileIdentity(const std::string& a, const std::string& b);
 
+/// The null device opened for writing (output written to it goes nowhere),
+/// or nullptr when it cannot be opened.
+std::FILE* openNullDevice();
+
 }  // namespace tf

@@ -22,6 +22,7 @@ void resetRunContext(const ToolProfile& tool) {
   ctx.stopTime = 0;
   ctx.askBeforeOverwrite = 1;
   ctx.consoleOn = tool.consoleOnAtStart ? 1 : 0;
+  ctx.helpShowing = false;
   ctx.logBroken = false;
 }
 

@@ -173,6 +173,15 @@ TEST(AskUser, EndOfAnswersMeansExitAndEndsAPause) {
   EXPECT_EQ(tf::askUser("pause", nullptr), '\n');
 }
 
+TEST(AskUser, PausesAreLeftOutWhileTheHelpTextShows) {
+  inproc::Session session(bitsTool(), "o\n");
+  tf::runContext().helpShowing = true;
+  EXPECT_EQ(tf::askUser("pause", nullptr), '\n');
+  EXPECT_EQ(session.console(), "");
+  EXPECT_EQ(tf::askUser("Q? ", "OE"), 'O');  // a question is still asked
+  EXPECT_EQ(session.console(), "\nQ? ");
+}
+
 TEST(OpenChannel, OverwriteQuestion) {
   struct Case {
     std::string answers;

@@ -220,8 +220,10 @@ TEST(Overwrite, QuestionAnswers) {
     dir.write("a.mcs", kSmall);
     dir.write("o.txt", "precious");
     e2e::RunResult run = runPromwork(dir, {"-bytecount", "-i", "a.mcs", "-o", "o.txt"}, c.answers);
-    EXPECT_EQ(run.status, c.status) << c.answers;
-    EXPECT_TRUE(e2e::startsWith(run.err, "\n=> Overwrite [o.txt] or Exit (o/e) ? ")) << c.answers;
+    // Under Wine a start that failed also ends with status 1, and says so on
+    // the standard output.
+    EXPECT_EQ(run.status, c.status) << c.answers << run.out;
+    EXPECT_TRUE(e2e::startsWith(run.err, "\n=> Overwrite [o.txt] or Exit (o/e) ? ")) << c.answers << run.out;
     EXPECT_EQ(dir.read("o.txt") == "precious", !c.replaced) << c.answers;
   }
 }
@@ -348,6 +350,10 @@ TEST(Input, DirectoryIsNotAnEmptyFile) {
   EXPECT_NE(run.err.find("(promwork) cannot read [sub]"), std::string::npos);
 }
 
+e2e::RunResult runTool(const e2e::TempDir& dir, const char* tool, const std::vector<std::string>& args) {
+  return dir.run(std::string(tool) == "promwork" ? e2e::promworkBin() : e2e::cfgpeekBin(), args);
+}
+
 // A log or an output named like an input (or a log like the output), under
 // any spelling and in any order of the options, is refused before any file
 // is created or emptied.
@@ -367,14 +373,23 @@ TEST(Files, NamedTwiceAreRefusedBeforeAnyIsTouched) {
       {"cfgpeek", {"-d", "-i", "a.mcs", "-o", "out.hex", "-l", "a.mcs"}, "Log filename same as input"},
       {"cfgpeek", {"-d", "-l", "link.mcs", "-i", "a.mcs", "-o", "out.hex"}, "Log filename same as input"},
       {"cfgpeek", {"-d", "-o", "a.mcs", "-i", "a.mcs"}, "Input filename same as output"},
+      // An output or a log replaced by a later one has emptied its file all
+      // the same, and an input list replaced later was an input when the
+      // output was named.
+      {"promwork", {"-d", "-o", "a.mcs", "-o", "out.hex", "-1", "-i", "a.mcs"}, "Input filename same as output"},
+      {"promwork", {"-d", "-l", "a.mcs", "-l", "out.hex", "-1", "-i", "a.mcs"}, "Log filename same as input"},
+      {"promwork", {"-d", "-1", "-i", "a.mcs", "-o", "a.mcs", "-i", "b.mcs"}, "Output filename same as input"},
+      {"cfgpeek", {"-d", "-o", "a.mcs", "-o", "out.hex", "-i", "a.mcs"}, "Input filename same as output"},
+      // The log named before the collision is not created either.
+      {"promwork", {"-d", "-l", "out.hex", "-1", "-i", "a.mcs", "-o", "link.mcs"}, "Output filename same as input"},
   };
   for (const Case& c : cases) {
     e2e::TempDir dir;
     dir.write("a.mcs", kSmall);
     dir.write("b.mcs", kGap);
     std::filesystem::create_symlink("a.mcs", dir / "link.mcs");
+    e2e::RunResult run = runTool(dir, c.tool, c.args);
     const bool isPromwork = std::string(c.tool) == "promwork";
-    e2e::RunResult run = dir.run(isPromwork ? e2e::promworkBin() : e2e::cfgpeekBin(), c.args);
     EXPECT_EQ(run.status, 1) << c.problem;
     if (isPromwork) {
       EXPECT_EQ(maskDates(run.err), "(promwork) " + c.problem + "\n" + kStopped);
@@ -384,6 +399,68 @@ TEST(Files, NamedTwiceAreRefusedBeforeAnyIsTouched) {
     EXPECT_EQ(dir.read("a.mcs"), kSmall) << c.problem;
     EXPECT_EQ(dir.read("b.mcs"), kGap) << c.problem;
     EXPECT_FALSE(dir.exists("out.hex")) << c.problem;
+  }
+}
+
+// A file that a later option replaced is no longer in its role: the inputs
+// of a replaced -i list may be the output or the log, and a replaced log
+// may be the output.
+TEST(Files, ReplacedNamesNoLongerCollide) {
+  const std::string count = "==> MCS file   1 [b.mcs] has [272] bytes (2176 bits)";
+  const std::string dump = "0# 3A 31 30 30 31 30";  // b.mcs, not a.mcs
+  struct Case {
+    const char* tool;
+    std::vector<std::string> args;
+    const char* result;  // the file that shows b.mcs was read
+    std::string shows;
+  } cases[] = {
+      {"promwork", {"-d", "-i", "a.mcs", "-i", "b.mcs", "-o", "a.mcs", "-bytecount"}, "a.mcs", count},
+      {"promwork", {"-d", "-i", "a.mcs", "-i", "b.mcs", "-o", "out.txt", "-l", "a.mcs", "-bytecount"}, "a.mcs", count},
+      {"promwork", {"-d", "-l", "a.mcs", "-l", "run.log", "-i", "b.mcs", "-o", "a.mcs", "-bytecount"}, "a.mcs", count},
+      {"cfgpeek", {"-d", "-i", "a.mcs", "-i", "b.mcs", "-o", "a.mcs"}, "a.mcs", dump},
+      {"cfgpeek", {"-d", "-i", "a.mcs", "-i", "b.mcs", "-l", "a.mcs", "-o", "out.txt"}, "out.txt", dump},
+  };
+  for (const Case& c : cases) {
+    e2e::TempDir dir;
+    dir.write("a.mcs", kSmall);
+    dir.write("b.mcs", kGap);
+    e2e::RunResult run = runTool(dir, c.tool, c.args);
+    const std::string line = ::testing::PrintToString(c.args);
+    EXPECT_EQ(run.status, 0) << line << run.err << run.out;
+    EXPECT_NE(dir.read(c.result).find(c.shows), std::string::npos) << line;
+    EXPECT_EQ(dir.read("b.mcs"), kGap) << line;
+  }
+}
+
+// Of several problems on a command line the one met first in reading order
+// is reported, also when a file named twice comes after it.
+TEST(Files, FirstProblemInReadingOrderIsReported) {
+  struct Case {
+    const char* tool;
+    std::vector<std::string> args;
+    int status;
+    std::string console;  // its start, dates masked
+  } cases[] = {
+      {"promwork",
+       {"-d", "-17", "0x100", "2", "-i", "a.mcs", "-o", "a.mcs", "out.mcs"},
+       0,
+       "promwork: will default to KVR04M\n" + usageScreen("==> unknown option [2]")},
+      {"promwork", {"-d", "-i", "a.mcs", "-Bogus", "-o", "a.mcs"}, 1, "promwork: unknown option [bogus]\n"},
+      {"promwork", {"-d", "-i", "none.mcs", "-o", "none.mcs"}, 1, "(promwork) cannot open [none.mcs]\n" + kStopped},
+      {"promwork",
+       {"-d", "-i", "a.mcs", "-segaddr", "12k", "-o", "a.mcs"},
+       1,
+       "promwork: invalid segment addr [12k]\n"},
+      {"cfgpeek", {"-d", "-i", "a.mcs", "-bogus", "-l", "a.mcs"}, 1, "cfgpeek: unknown option [bogus]\n"},
+  };
+  for (const Case& c : cases) {
+    e2e::TempDir dir;
+    dir.write("a.mcs", kSmall);
+    e2e::RunResult run = runTool(dir, c.tool, c.args);
+    const std::string line = ::testing::PrintToString(c.args);
+    EXPECT_EQ(run.status, c.status) << line;
+    EXPECT_TRUE(e2e::startsWith(maskDates(run.err), c.console)) << line;
+    EXPECT_EQ(dir.read("a.mcs"), kSmall) << line;
   }
 }
 

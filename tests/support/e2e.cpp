@@ -50,6 +50,10 @@ std::string platformText(std::string text) {
   return lf;
 }
 
+// The test reports of the Windows run tell the tests that started a tool
+// from the others by this property (tests/windows/gtest_report.py).
+void markToolRun() { ::testing::Test::RecordProperty("starts_tools", 1); }
+
 std::string fromEnvironment(const char* name, const std::string& fallback) {
   const char* value = std::getenv(name);
   return value != nullptr && *value != '\0' ? std::string(value) : fallback;
@@ -68,6 +72,7 @@ RunResult TempDir::run(const std::string& binary, const std::vector<std::string>
   fs::path in = path_ / ".stdin", out = path_ / ".stdout", err = path_ / ".stderr";
   writeFile(in, input);
   bool tool = binary == promworkBin() || binary == cfgpeekBin();
+  if (tool) markToolRun();
   std::vector<std::string> words = tool ? launcher() : std::vector<std::string>{};
   words.push_back(binary);
   words.insert(words.end(), args.begin(), args.end());
@@ -115,7 +120,7 @@ std::string cfgpeekBin() { return fromEnvironment("PROMTOOLS_CFGPEEK_BIN", CFGPE
 
 std::vector<std::string> launcher() {
   std::vector<std::string> words;
-  std::istringstream line(fromEnvironment("PROMTOOLS_LAUNCHER", ""));
+  std::istringstream line(fromEnvironment("PROMTOOLS_LAUNCHER", TOOL_LAUNCHER));
   for (std::string word; line >> word;) words.push_back(word);
   return words;
 }
@@ -126,6 +131,7 @@ bool textLinesEndInCrLf() {
 }
 
 void installTool(const fs::path& at, const std::string& binary) {
+  markToolRun();
   std::vector<std::string> words = launcher();
   if (words.empty()) {
     fs::create_symlink(binary, at);

@@ -78,7 +78,8 @@ std::string promworkBin();
 std::string cfgpeekBin();
 
 /// The command words the tools are started through, from PROMTOOLS_LAUNCHER
-/// split at blanks ("wine"); empty to start them directly.
+/// split at blanks ("wine"), else the emulator of a cross build; empty to
+/// start them directly.
 std::vector<std::string> launcher();
 
 /// True when the tools under test are Windows programs: their text ends

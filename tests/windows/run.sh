@@ -10,6 +10,7 @@
 # Windows tools through Wine; the unit tests among them run natively.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+. tests/install_missing.sh
 
 host_build=${PROMTOOLS_HOST_BUILD:-build}
 windows_build=${PROMTOOLS_WINDOWS_BUILD:-build-windows}
@@ -23,18 +24,8 @@ command -v groff >/dev/null || need+=(groff-base)
 command -v x86_64-w64-mingw32-g++-posix >/dev/null || need+=(g++-mingw-w64-x86-64-posix)
 command -v wine >/dev/null || need+=(wine wine64)
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
-if [ "${#need[@]}" -gt 0 ]; then
-  if [ "$(id -u)" -ne 0 ]; then
-    echo "missing packages (install them, or run this as root): ${need[*]}" >&2
-    exit 1
-  fi
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -q
-  apt-get install -y -q --no-install-recommends "${need[@]}"
-fi
-
-launcher=()
-command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+command -v python3 >/dev/null || need+=(python3)
+install_missing "${need[@]}"
 
 # The Windows tools and their zip.
 cmake -S . -B "$windows_build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
@@ -60,25 +51,69 @@ wineboot --init >/dev/null 2>&1
 export PROMTOOLS_LAUNCHER=wine
 export PROMTOOLS_PROMWORK_BIN=$PWD/$windows_build/promwork.exe
 export PROMTOOLS_CFGPEEK_BIN=$PWD/$windows_build/cfgpeek.exe
-# Under Wine a run of a tool now and then goes wrong once on a loaded
-# machine, in a way that no rerun repeats. A test that fails is therefore run
-# once more on its own: it fails the suite only when it fails again. Both
-# results are printed, so a test that passes only the second time is seen.
+# Each test program writes GoogleTest's JSON report, and the failures are
+# read from it; a program that ends without a complete report (a crash, say)
+# fails the run, as does a failing status with no failed test.
+#
+# A failed test that started a tool is run once more on its own; it fails
+# the run when it fails again. Every test that passes only then is named in
+# the summary, and more than two such tests fail the run. Unit tests, which
+# run natively, get no second try. The second try is there for Wine itself:
+# a start of wine that fails ends with status 1 and says so on the standard
+# output only, which a test of a run that ends with status 1 cannot tell
+# from the tool's own answer.
 status=0
+second=()
+# run_tests PROGRAM LABEL [GOOGLETEST OPTION...]: runs the program with a
+# JSON report; sets "failed" to the failed tests ("tool NAME" or "unit
+# NAME" lines) and "complete" to 1 when the report was complete.
+run_tests() {
+  local program=$1 label=$2
+  shift 2
+  local report="$WINEPREFIX/$program-$label.json" listing="$WINEPREFIX/$program-$label.list" rc=0
+  rm -f "$report"
+  "$host_build/tests/$program" --gtest_list_tests "$@" >"$listing" || true
+  "$host_build/tests/$program" --gtest_brief=1 --gtest_output="json:$report" "$@" || rc=$?
+  complete=1
+  failed=$(python3 tests/windows/gtest_report.py "$report" "$listing") || complete=0
+  if [ "$complete" -eq 1 ] && [ "$rc" -ne 0 ] && [ -z "$failed" ]; then
+    echo "== $program ended with status $rc and no failed test"
+    complete=0
+  fi
+}
 for program in promwork_tests cfgpeek_tests doc_tests; do
   echo "== $program against the Windows tools"
-  log="$WINEPREFIX/$program.log"
-  rc=0
-  "$host_build/tests/$program" --gtest_brief=1 >"$log" 2>&1 || rc=$?
-  cat "$log"
-  [ "$rc" -eq 0 ] && continue
-  failed=$(sed -n 's/^\[  FAILED  \] \([A-Za-z0-9_/.]*\) (.*/\1/p' "$log" | paste -sd: -)
-  if [ -z "$failed" ]; then
-    echo "== $program ended with status $rc before its tests were through"
+  run_tests "$program" first
+  if [ "$complete" -eq 0 ]; then
+    echo "== $program did not run through: failed"
     status=1
     continue
   fi
-  echo "== $program: again, on their own: $failed"
-  "$host_build/tests/$program" --gtest_brief=1 --gtest_filter="$failed" || status=1
+  [ -z "$failed" ] && continue
+  echo "$failed" | sed 's/^/== failed: /'
+  if grep -q '^unit ' <<<"$failed"; then
+    status=1
+    continue
+  fi
+  again=$(sed 's/^tool //' <<<"$failed")
+  if [ $(( ${#second[@]} + $(wc -l <<<"$again") )) -gt 2 ]; then
+    echo "== more than two tests would need a second try: failed"
+    status=1
+    continue
+  fi
+  echo "== $program: again, on their own"
+  run_tests "$program" second --gtest_filter="$(paste -sd: - <<<"$again")"
+  if [ "$complete" -eq 0 ] || [ -n "$failed" ]; then
+    status=1
+    continue
+  fi
+  while read -r name; do second+=("$name"); done <<<"$again"
 done
+echo "== summary"
+if [ "${#second[@]}" -eq 0 ]; then
+  echo "no test needed a second try"
+else
+  printf 'passed only on the second try: %s\n' "${second[@]}"
+fi
+[ "$status" -eq 0 ] && echo "all tests passed" || echo "FAILED"
 exit $status
