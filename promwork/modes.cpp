@@ -101,6 +101,10 @@ constexpr ModeEntry kModes[] = {
        countBytesOfInputs(o.inputs, *o.output);
        return 1;
      }},
+    {Mode::Compare, "compare",
+     [](const Operands& o) { return compareInputs(o.inputs, *o.output, compareOptions(o.settings)); }},
+    {Mode::Info, "info",
+     [](const Operands& o) { return reportImageInfo(o.inputs, *o.output, infoOptions(o.settings)); }},
 };
 
 }  // namespace

@@ -1,0 +1,108 @@
+// Reading an MCS file's data for the checks: its records one by one, each
+// data record as a piece at its absolute address, with the record counts,
+// the checksum errors and the start address gathered on the way.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "common/channel.h"
+#include "promwork/check/diff.h"
+#include "promwork/check/layout.h"
+#include "promwork/mcs/bytestream.h"
+#include "promwork/mcs/record.h"
+
+namespace promwork {
+
+/// A record whose checksum byte is not the one its bytes call for.
+struct ChecksumError {
+  std::int64_t line = 0;
+  unsigned specified = 0;
+  unsigned computed = 0;
+};
+
+/// What a file's records say besides their data.
+struct RecordFacts {
+  std::uint64_t counts[6] = {};  ///< records of types 00 to 05
+  std::vector<ChecksumError> checksumErrors;
+  std::optional<std::uint32_t> startAddress;  ///< of the last type 03 or 05 record
+};
+
+/// What the reader does with a record whose checksum does not match.
+enum class BadChecksum {
+  Collect,  ///< lists it in the facts and takes its data as read
+  Stop,     ///< stops the run with the reader's message at its line
+  Ignore,   ///< takes its data as read
+};
+
+/// Reads one MCS file's records from its channel, which must be open.
+/// Addresses wrap at 2^32: a record that passes the top continues at 0, as
+/// a second piece.
+class McsImageReader {
+ public:
+  /// With `runs`, the data records that continue one another come as one
+  /// piece where the channel's buffer allows; each piece's line is then
+  /// that of a record in it.
+  McsImageReader(tf::Channel& channel, BadChecksum badChecksum, bool runs);
+  ~McsImageReader();
+  McsImageReader(const McsImageReader&) = delete;
+  McsImageReader& operator=(const McsImageReader&) = delete;
+
+  /// The next piece of data in reading order; false at the end-of-file
+  /// record or the end of the input. The bytes are valid until the next call.
+  bool next(DataPiece& piece);
+  /// The line of the record the last piece came from.
+  std::int64_t line() const { return line_; }
+
+  const RecordFacts& facts() const { return facts_; }
+
+ private:
+  bool readRecord(DataPiece& piece);
+  void settleChecksum();
+
+  tf::Channel& channel_;
+  BadChecksum badChecksum_;
+  bool runs_;
+  int savedChecksumTest_;
+  McsRecord record_;
+  McsAddressState addresses_;
+  RecordFacts facts_;
+  std::int64_t line_ = 0;
+  bool ended_ = false;
+  bool afterData_ = false;     ///< the last record read was a data record taken whole
+  std::uint64_t runNext_ = 0;  ///< where a run that continues it starts
+  DataPiece rest_;             ///< the part of a record that wrapped past 2^32
+  std::uint8_t run_[4096];
+};
+
+/// Hands out a reader's pieces while they ascend; a piece below the end of
+/// the data before sets wentBack() and ends the walk.
+class AscendingPieces {
+ public:
+  explicit AscendingPieces(McsImageReader& reader) : reader_(reader) {}
+  bool next(DataPiece& piece);
+  bool wentBack() const { return wentBack_; }
+
+ private:
+  McsImageReader& reader_;
+  std::uint64_t next_ = 0;
+  bool wentBack_ = false;
+};
+
+/// Hands out a sparse image's data in address order, in pieces.
+class SparseImagePieces {
+ public:
+  explicit SparseImagePieces(const SparseImage& image);
+  bool next(DataPiece& piece);
+
+ private:
+  std::vector<DataPiece> pieces_;
+  std::size_t at_ = 0;
+};
+
+/// Writes every piece a reader hands out into `image`, with its line.
+void readIntoImage(McsImageReader& reader, SparseImage& image);
+
+}  // namespace promwork
