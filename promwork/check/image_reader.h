@@ -53,6 +53,24 @@ class McsImageReader {
   /// The next piece of data in reading order; false at the end-of-file
   /// record or the end of the input. The bytes are valid until the next call.
   bool next(DataPiece& piece);
+  /// Hands every piece to `take(piece)` in reading order, like next()
+  /// with runs, but faster; a piece's line is not kept.
+  template <class Take>
+  void forEach(Take&& take) {
+    DataPiece piece;
+    while (next(piece)) {
+      take(piece);
+      if (!afterData_ || rest_.count > 0) continue;
+      // The plain data records that follow, each as a piece.
+      readDataRecords(channel_, record_, [&](const McsRecord& record) {
+        ++facts_.counts[kDataRecord];
+        wrapAndTake({addresses_.absolute(static_cast<std::uint16_t>(record.address)), record.data.data(),
+                     static_cast<std::size_t>(record.count)},
+                    take);
+      });
+    }
+  }
+
   /// The line of the record the last piece came from.
   std::int64_t line() const { return line_; }
 
@@ -60,6 +78,16 @@ class McsImageReader {
 
  private:
   bool readRecord(DataPiece& piece);
+  template <class Take>
+  static void wrapAndTake(DataPiece piece, Take& take) {
+    constexpr std::uint64_t kAddressSpace = std::uint64_t{1} << 32;
+    if (piece.address + piece.count > kAddressSpace) {
+      const std::size_t below = static_cast<std::size_t>(kAddressSpace - piece.address);
+      take(DataPiece{piece.address, piece.bytes, below});
+      piece = {0, piece.bytes + below, piece.count - below};
+    }
+    take(piece);
+  }
   void settleChecksum();
 
   tf::Channel& channel_;

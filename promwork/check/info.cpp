@@ -11,6 +11,9 @@ namespace {
 
 constexpr const char* kRecordKeys[6] = {"data", "eof", "ext_segment", "start_segment", "ext_linear", "start_linear"};
 
+// Ends the streaming read of a file whose records go back.
+struct WentBack {};
+
 // Reads one file: streaming while its records ascend, through a sparse
 // image when they go back (the file is then read once more from its start).
 FileInfo readFileInfo(tf::Channel& input, const InfoOptions& options) {
@@ -18,18 +21,18 @@ FileInfo readFileInfo(tf::Channel& input, const InfoOptions& options) {
   info.name = input.path;
   const BadChecksum badChecksum = options.testChecksums ? BadChecksum::Collect : BadChecksum::Ignore;
   input.attach(tf::openChannel(input.path, "r"));
-  {
+  try {
     McsImageReader reader(input, badChecksum, false);
-    AscendingPieces pieces(reader);
     LayoutAccumulator layout(options.window);
-    DataPiece piece;
-    while (pieces.next(piece)) layout.add(piece.address, piece.bytes, piece.count);
-    if (!pieces.wentBack()) {
-      info.facts = reader.facts();
-      info.layout = layout.finish();
-      tf::closeChannel(input);
-      return info;
-    }
+    reader.forEach([&](const DataPiece& piece) {
+      if (!layout.accepts(piece.address)) throw WentBack{};
+      layout.add(piece.address, piece.bytes, piece.count);
+    });
+    info.facts = reader.facts();
+    info.layout = layout.finish();
+    tf::closeChannel(input);
+    return info;
+  } catch (const WentBack&) {
   }
   tf::closeChannel(input);
   input.attach(tf::openChannel(input.path, "r"));
