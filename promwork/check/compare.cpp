@@ -18,7 +18,7 @@ namespace {
 class FileSource {
  public:
   FileSource(tf::Channel& input, BadChecksum badChecksum, bool sparse) : input_(input) {
-    input.attach(tf::openChannel(input.path, "r"));
+    tf::reopenChannel(input, "r");
     reader_ = std::make_unique<McsImageReader>(input, badChecksum, !sparse);
     if (sparse) {
       readIntoImage(*reader_, image_);

@@ -34,8 +34,7 @@ FileInfo readFileInfo(tf::Channel& input, const InfoOptions& options) {
     return info;
   } catch (const WentBack&) {
   }
-  tf::closeChannel(input);
-  input.attach(tf::openChannel(input.path, "r"));
+  tf::reopenChannel(input, "r");
   McsImageReader reader(input, badChecksum, false);
   SparseImage image;
   readIntoImage(reader, image);
