@@ -36,4 +36,8 @@ expect "promwork -i a.mcs " "a.mcs b.mcs notes.txt"
 expect "promwork -i a.mcs -o" "-o"
 expect "promwork -segaddr " ""
 expect "/usr/bin/promwork -pad" "-padFF"
+expect "promwork -c" "-compare"
+expect "promwork -in" "-info"
+expect "promwork -j" "-json"
+expect "promwork -maxsize " ""
 exit $failed
