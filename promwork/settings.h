@@ -33,7 +33,8 @@ enum class Mode : int {
   AddRWinfo = 17,
   ByteCount = 18,
   Compare = 19,
-  Info = 20,
+  Verify = 20,
+  Info = 21,
 };
 
 struct RunSettings {
@@ -51,9 +52,10 @@ struct RunSettings {
   int signedValues = 0;
   int useDataAddr = 0;
   int padFF = 0;
-  // The checks (-compare, -info).
+  // The checks (-compare, -verify, -info).
   int json = 0;
   std::int64_t maxSize = -1;      ///< -maxsize, or -1
+  std::int64_t base = 0;          ///< -base
   std::string readRangeWords[2];  ///< -readrange's words as given, read again by -info
 };
 

@@ -25,6 +25,14 @@ bool readCheckOption(const std::string& word, tf::ArgCursor& args, RunSettings& 
       tf::reportError(
           tf::strFormat("promwork: invalid size [%s]\n    => use decimal or hex (0xNNNN) format", value->c_str()));
     settings.maxSize = static_cast<std::int64_t>(*size);
+  } else if (tf::compareNoCase(word, "base") == 0) {
+    const std::string* value = args.nextArg();
+    if (value == nullptr) tf::reportError("promwork: specify -base addr (decimal or 0xNNNN)");
+    const std::optional<std::uint64_t> base = parseCheckNumber(*value, kAddressLimit);
+    if (!base)
+      tf::reportError(
+          tf::strFormat("promwork: invalid base addr [%s]\n    => use decimal or hex (0xNNNN) format", value->c_str()));
+    settings.base = static_cast<std::int64_t>(*base);
   } else {
     return false;
   }
@@ -33,6 +41,13 @@ bool readCheckOption(const std::string& word, tf::ArgCursor& args, RunSettings& 
 
 CompareOptions compareOptions(const RunSettings& settings) {
   return {.json = settings.json != 0, .padFF = settings.padFF != 0, .testChecksums = settings.checksumTest != 0};
+}
+
+VerifyOptions verifyOptions(const RunSettings& settings) {
+  return {.json = settings.json != 0,
+          .padFF = settings.padFF != 0,
+          .testChecksums = settings.checksumTest != 0,
+          .base = static_cast<std::uint64_t>(settings.base)};
 }
 
 InfoOptions infoOptions(const RunSettings& settings) {

@@ -1,7 +1,5 @@
 #include "promwork/check/compare.h"
 
-#include <memory>
-
 #include "common/format.h"
 #include "common/messages.h"
 #include "common/run_context.h"
@@ -13,35 +11,6 @@ namespace promwork {
 
 namespace {
 
-// One input's data in address order: streamed while its records ascend, or
-// from a sparse image read whole first.
-class FileSource {
- public:
-  FileSource(tf::Channel& input, BadChecksum badChecksum, bool sparse) : input_(input) {
-    tf::reopenChannel(input, "r");
-    reader_ = std::make_unique<McsImageReader>(input, badChecksum, !sparse);
-    if (sparse) {
-      readIntoImage(*reader_, image_);
-      sparse_ = std::make_unique<SparseImagePieces>(image_);
-    } else {
-      ascending_ = std::make_unique<AscendingPieces>(*reader_);
-    }
-  }
-  ~FileSource() { tf::closeChannel(input_); }
-  FileSource(const FileSource&) = delete;
-  FileSource& operator=(const FileSource&) = delete;
-
-  bool next(DataPiece& piece) { return sparse_ ? sparse_->next(piece) : ascending_->next(piece); }
-  bool wentBack() const { return ascending_ && ascending_->wentBack(); }
-
- private:
-  tf::Channel& input_;
-  std::unique_ptr<McsImageReader> reader_;
-  std::unique_ptr<AscendingPieces> ascending_;
-  SparseImage image_;
-  std::unique_ptr<SparseImagePieces> sparse_;
-};
-
 std::string shownBytes(const std::uint8_t* bytes, const Difference& d) {
   const std::uint64_t n = std::min<std::uint64_t>(d.end - d.start + 1, Difference::kShown);
   std::string out;
@@ -52,10 +21,8 @@ std::string shownBytes(const std::uint8_t* bytes, const Difference& d) {
 
 }  // namespace
 
-std::string differencesText(const std::vector<std::string>& names, const DiffCollector& diff) {
-  std::string out;
-  for (std::size_t k = 0; k < names.size(); ++k)
-    out += tf::strFormat("%-6s [%s]\n", k == 0 ? "first" : "second", names[k].c_str());
+std::string differencesText(const std::string& heading, const DiffCollector& diff) {
+  std::string out = heading;
   const std::vector<Difference>& differences = diff.differences();
   if (!differences.empty()) {
     out += tf::strFormat("\n%-11s  %-10s   %-10s  %10s  %s\n", "kind", "start", "end", "bytes", "first bytes");
@@ -97,8 +64,8 @@ int compareInputs(tf::ChannelList& inputs, tf::Channel& output, const CompareOpt
   bool sparse[2] = {false, false};
   for (;;) {
     DiffCollector diff(options.padFF);
-    FileSource first(*inputs[0], badChecksum, sparse[0]);
-    FileSource second(*inputs[1], badChecksum, sparse[1]);
+    ImageSource first(*inputs[0], badChecksum, sparse[0]);
+    ImageSource second(*inputs[1], badChecksum, sparse[1]);
     compareSources(first, second, diff);
     if (first.wentBack() || second.wentBack()) {
       sparse[0] = sparse[0] || first.wentBack();
@@ -115,9 +82,10 @@ int compareInputs(tf::ChannelList& inputs, tf::Channel& output, const CompareOpt
           tf::strFormat("==> MCS files [%s] and [%s] differ: [%llu] bytes in %zu range(s)", a.c_str(), b.c_str(),
                         static_cast<unsigned long long>(diff.differingBytes()), diff.differences().size()),
           tf::kLine, tf::To::Both);
-    output.write(options.json ? differencesJson(diff)
-                              : tf::strFormat("%s %s\n", tf::profile().mark, tf::profile().title) +
-                                    differencesText({a, b}, diff));
+    output.write(options.json
+                     ? differencesJson(diff)
+                     : tf::strFormat("%s %s\n", tf::profile().mark, tf::profile().title) +
+                           differencesText(tf::strFormat("first  [%s]\nsecond [%s]\n", a.c_str(), b.c_str()), diff));
     return diff.equal() ? 1 : kFoundDifferences;
   }
 }

@@ -15,8 +15,9 @@ struct CompareOptions {
   bool testChecksums = true;  ///< a checksum error stops the run
 };
 
-/// The report of a comparison, text or one JSON document.
-std::string differencesText(const std::vector<std::string>& names, const DiffCollector& diff);
+/// The report of a comparison, text (after `heading`, the lines naming the
+/// files) or one JSON document.
+std::string differencesText(const std::string& heading, const DiffCollector& diff);
 std::string differencesJson(const DiffCollector& diff);
 
 /// Compares the two inputs; returns kFoundDifferences when they differ, else 1.

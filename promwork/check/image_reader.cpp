@@ -123,4 +123,17 @@ void readIntoImage(McsImageReader& reader, SparseImage& image) {
   while (reader.next(piece)) image.write(piece.address, piece.bytes, piece.count, reader.line());
 }
 
+ImageSource::ImageSource(tf::Channel& input, BadChecksum badChecksum, bool sparse) : input_(input) {
+  tf::reopenChannel(input, "r");
+  reader_ = std::make_unique<McsImageReader>(input, badChecksum, !sparse);
+  if (sparse) {
+    readIntoImage(*reader_, image_);
+    sparse_ = std::make_unique<SparseImagePieces>(image_);
+  } else {
+    ascending_ = std::make_unique<AscendingPieces>(*reader_);
+  }
+}
+
+ImageSource::~ImageSource() { tf::closeChannel(input_); }
+
 }  // namespace promwork

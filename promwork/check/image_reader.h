@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -132,5 +133,26 @@ class SparseImagePieces {
 
 /// Writes every piece a reader hands out into `image`, with its line.
 void readIntoImage(McsImageReader& reader, SparseImage& image);
+
+/// One input's data in address order: streamed while its records ascend
+/// (wentBack() then tells when they did not), or from a sparse image read
+/// whole first. The channel is opened afresh and closed at the end.
+class ImageSource {
+ public:
+  ImageSource(tf::Channel& input, BadChecksum badChecksum, bool sparse);
+  ~ImageSource();
+  ImageSource(const ImageSource&) = delete;
+  ImageSource& operator=(const ImageSource&) = delete;
+
+  bool next(DataPiece& piece) { return sparse_ ? sparse_->next(piece) : ascending_->next(piece); }
+  bool wentBack() const { return ascending_ && ascending_->wentBack(); }
+
+ private:
+  tf::Channel& input_;
+  std::unique_ptr<McsImageReader> reader_;
+  std::unique_ptr<AscendingPieces> ascending_;
+  SparseImage image_;
+  std::unique_ptr<SparseImagePieces> sparse_;
+};
 
 }  // namespace promwork
