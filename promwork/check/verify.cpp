@@ -118,7 +118,8 @@ int verifyReadback(tf::ChannelList& inputs, tf::Channel& output, const VerifyOpt
   Readback readback(readbackPath);
   // An image whose records go back is read again, whole, into a sparse image.
   for (bool sparse = false;; sparse = true) {
-    DiffCollector diff(false);  // the padding is the verifier's
+    // A hole's byte is checked only with -padFF (by the verifier), and then must be 0xFF.
+    DiffCollector diff(true);
     Verifier verifier(readback, diff, options);
     ImageSource source(image, badChecksum, sparse);
     DataPiece piece;

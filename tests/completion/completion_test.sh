@@ -39,5 +39,7 @@ expect "/usr/bin/promwork -pad" "-padFF"
 expect "promwork -c" "-compare"
 expect "promwork -in" "-info"
 expect "promwork -j" "-json"
+expect "promwork -v" "-verify"
+expect "promwork -base " ""
 expect "promwork -maxsize " ""
 exit $failed

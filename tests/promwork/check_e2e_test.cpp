@@ -1,6 +1,6 @@
-// -compare and -info end to end: against srec_cmp and srec_info, and
-// against byte maps built here, on generated files in every shape the
-// reader takes and on the corpus of real files.
+// -compare, -verify and -info end to end: against srec_cmp, srec_info,
+// objcopy and cmp, and against byte maps built here, on generated files in
+// every shape the reader takes and on the corpus of real files.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -291,6 +291,100 @@ TEST(CheckCompare, ErrorsAreNotDifferences) {
     EXPECT_EQ(run.status, c.status) << c.message << "\n" << run.err;
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
   }
+}
+
+// cmp -l's differing offsets (1-based in its output) of two files.
+std::set<std::uint64_t> cmpOffsets(const e2e::TempDir& dir, const std::string& a, const std::string& b) {
+  std::istringstream in(shell(dir, "cmp -l " + a + " " + b + " 2>/dev/null"));
+  std::set<std::uint64_t> out;
+  for (std::string line; std::getline(in, line);) out.insert(std::stoull(line) - 1);
+  return out;
+}
+
+TEST(CheckVerify, AgreesWithObjcopyAndCmp) {
+  if (!haveTool("objcopy") || !haveTool("cmp")) GTEST_SKIP() << "objcopy or cmp not found";
+  std::mt19937 rng(31);
+  e2e::TempDir dir;
+  for (int round = 0; round < 8; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const std::vector<Record> records = randomRecords(rng, round % 2 == 0);
+    std::vector<std::int64_t> lines;
+    dir.write("image.mcs", writeFile(records, kShapes[round % 4], lines));
+    dir.write("plain.mcs", plainFile(imageOf(records)));
+    // The part as programmed: the image from its lowest address, holes erased.
+    shell(dir, "objcopy -I ihex -O binary --gap-fill 0xFF plain.mcs part.bin");
+    const Image image = imageOf(records);
+    const std::uint64_t low = image.begin()->first;
+    std::string readback = dir.readBytes("part.bin");
+    ASSERT_EQ(readback.size(), image.rbegin()->first + 1 - low);
+    // Damage: a flipped data byte, a hole byte that is not erased, a short read.
+    std::set<std::uint64_t> damaged;
+    if (round % 4 != 0) {
+      const std::uint64_t at = std::next(image.begin(), static_cast<long>(rng() % image.size()))->first;
+      readback[at - low] = static_cast<char>(readback[at - low] ^ 0x11);
+      damaged.insert(at);
+    }
+    std::uint64_t hole = 0;
+    for (std::uint64_t a = low; a <= image.rbegin()->first && hole == 0; ++a)
+      if (image.count(a) == 0) hole = a;
+    if (hole != 0) readback[hole - low] = 0x00;
+    const bool shortRead = round % 3 == 1;
+    if (shortRead) readback.resize(readback.size() - 1);
+    dir.write("readback.bin", readback);
+
+    const std::string base = std::to_string(low);
+    e2e::RunResult run =
+        runPromwork(dir, {"-d", "-i", "image.mcs", "readback.bin", "-o", "v.json", "-verify", "-json", "-base", base});
+    auto ours = ourReport(dir.read("v.json"));
+    std::set<std::uint64_t> found = ours["differ"];
+    // cmp -l on the part as programmed finds the same data bytes (and the hole, which
+    // only -padFF checks).
+    std::set<std::uint64_t> expected;
+    for (std::uint64_t offset : cmpOffsets(dir, "part.bin", "readback.bin")) expected.insert(low + offset);
+    expected.erase(hole);
+    EXPECT_EQ(found, expected);
+    EXPECT_EQ(ours["missing"].size(), shortRead ? 1u : 0u);
+    EXPECT_EQ(run.status, expected.empty() && !shortRead ? 0 : 2) << run.err;
+
+    run = runPromwork(
+        dir, {"-d", "-i", "image.mcs", "readback.bin", "-o", "v.json", "-verify", "-json", "-padFF", "-base", base});
+    ours = ourReport(dir.read("v.json"));
+    EXPECT_EQ(ours["only-second"], hole != 0 ? std::set<std::uint64_t>{hole} : std::set<std::uint64_t>{});
+    EXPECT_EQ(ours["differ"], expected);
+  }
+}
+
+TEST(CheckVerify, BaseAndInputErrors) {
+  e2e::TempDir dir;
+  dir.write("image.mcs", mcs_text::lines({mcs_text::record(0, 0x100, {1, 2, 3, 4}), ":00000001FF"}));
+  dir.write("part.bin", std::string("\x01\x02\x03\x04", 4));
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string message;
+  } cases[] = {
+      {{"-base", "0x100"}, 0, "==> read-back [part.bin] matches MCS file [image.mcs]"},
+      {{"-base", "256"}, 0, "matches"},
+      {{"-base", "0x101"},
+       1,
+       "MCS file [image.mcs] holds bytes below the read-back's base [0x00000101], the first at [0x00000100]"},
+      {{"-base", "0x1g"}, 1, "invalid base addr [0x1g]"},
+      {{"-base", "0xFC"}, 2, "differs from MCS file [image.mcs]: [4] bytes in 1 range(s)"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"-d", "-i", "image.mcs", "part.bin", "-o", "v.txt", "-verify"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const e2e::RunResult run = runPromwork(dir, args);
+    EXPECT_EQ(run.status, c.status) << c.message << "\n" << run.err;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+  }
+  // The last, -base 0xFC: the image's four bytes lie beyond the read-back's end.
+  EXPECT_NE(dir.read("v.txt").find("missing      0x00000100 - 0x00000103           4  01 02 03 04\n"),
+            std::string::npos)
+      << dir.read("v.txt");
+  const e2e::RunResult run = runPromwork(dir, {"-d", "-i", "image.mcs", "-o", "v.txt", "-verify"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("-verify needs exactly 2 input files (MCS image, read-back), not [1]"), std::string::npos);
 }
 
 // The -info JSON of a byte map, as far as it follows from the map.
