@@ -61,8 +61,8 @@ void SparseImage::write(std::uint64_t address, const std::uint8_t* bytes, std::s
   }
 }
 
-std::vector<RecordOverlap> SparseImage::overlaps() const {
-  std::vector<Extent> sorted = extents_;
+std::vector<RecordOverlap> SparseImage::overlaps() {
+  std::vector<Extent>& sorted = extents_;
   std::sort(sorted.begin(), sorted.end(),
             [](const Extent& a, const Extent& b) { return a.start != b.start ? a.start < b.start : a.line < b.line; });
   std::vector<RecordOverlap> out;

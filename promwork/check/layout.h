@@ -98,8 +98,9 @@ class SparseImage {
     }
   }
 
-  /// Every pair of records that share addresses, by address and lines.
-  std::vector<RecordOverlap> overlaps() const;
+  /// Every pair of records that share addresses, by address and lines
+  /// (sorts the record extents in place).
+  std::vector<RecordOverlap> overlaps();
 
   /// The memory the pages and the record extents take, roughly.
   std::size_t memoryBytes() const;
