@@ -14,25 +14,30 @@ constexpr std::uint64_t kSizeLimit = std::uint64_t{1} << 32;
 
 }  // namespace
 
+namespace {
+
+// The number after an option word, 0 to `max`; a missing or bad one stops the run.
+std::uint64_t readNumberWord(tf::ArgCursor& args, const char* missing, const char* what, std::uint64_t max) {
+  const std::string* value = args.nextArg();
+  if (value == nullptr) tf::reportError(missing);
+  const std::optional<std::uint64_t> number = parseCheckNumber(*value, max);
+  if (!number)
+    tf::reportError(
+        tf::strFormat("promwork: invalid %s [%s]\n    => use decimal or hex (0xNNNN) format", what, value->c_str()));
+  return *number;
+}
+
+}  // namespace
+
 bool readCheckOption(const std::string& word, tf::ArgCursor& args, RunSettings& settings) {
   if (tf::compareNoCase(word, "json") == 0) {
     settings.json = 1;
   } else if (tf::compareNoCase(word, "maxsize") == 0) {
-    const std::string* value = args.nextArg();
-    if (value == nullptr) tf::reportError("promwork: specify -maxsize in bytes (decimal or 0xNNNN)");
-    const std::optional<std::uint64_t> size = parseCheckNumber(*value, kSizeLimit);
-    if (!size)
-      tf::reportError(
-          tf::strFormat("promwork: invalid size [%s]\n    => use decimal or hex (0xNNNN) format", value->c_str()));
-    settings.maxSize = static_cast<std::int64_t>(*size);
+    settings.maxSize = static_cast<std::int64_t>(
+        readNumberWord(args, "promwork: specify -maxsize in bytes (decimal or 0xNNNN)", "size", kSizeLimit));
   } else if (tf::compareNoCase(word, "base") == 0) {
-    const std::string* value = args.nextArg();
-    if (value == nullptr) tf::reportError("promwork: specify -base addr (decimal or 0xNNNN)");
-    const std::optional<std::uint64_t> base = parseCheckNumber(*value, kAddressLimit);
-    if (!base)
-      tf::reportError(
-          tf::strFormat("promwork: invalid base addr [%s]\n    => use decimal or hex (0xNNNN) format", value->c_str()));
-    settings.base = static_cast<std::int64_t>(*base);
+    settings.base = static_cast<std::int64_t>(
+        readNumberWord(args, "promwork: specify -base addr (decimal or 0xNNNN)", "base addr", kAddressLimit));
   } else {
     return false;
   }
