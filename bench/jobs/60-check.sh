@@ -1,5 +1,6 @@
 # Checking images: two MCS files of the same data in records of other
-# lengths compared by content, and the layout and sums of one.
+# lengths compared by content, the layout and sums of one, and a raw
+# read-back of it verified.
 if ! [ -s "$work/data-other.mcs" ] || [ "$work/data.mcs" -nt "$work/data-other.mcs" ]; then
   srec_cat "$work/data.bin" -binary -o "$work/data-other.mcs" -intel -line-length=76 -address-length=4
 fi
@@ -16,4 +17,10 @@ ours "promwork -info" "$work/data.mcs" "$work/info.txt" \
 ours "promwork -info -json" "$work/data.mcs" "$work/info.json" \
   "{promwork} -xopt 1 -d -info -json -i $work/data.mcs -o $work/info.json"
 peer "srec_info" "srec_info $work/data.mcs -intel"
+end_job
+
+job "MCS verify of a read-back" "$work/data.mcs"
+ours "promwork -verify" "$work/data.mcs $work/data.bin" "$work/verify.txt" \
+  "{promwork} -xopt 1 -d -verify -i $work/data.mcs $work/data.bin -o $work/verify.txt"
+peer "objcopy -O binary + cmp" "objcopy -I ihex -O binary $work/data.mcs $work/verify-peer.bin && cmp $work/verify-peer.bin $work/data.bin"
 end_job
