@@ -6,12 +6,6 @@
 
 namespace promwork {
 
-namespace {
-
-constexpr std::uint64_t kAddressSpace = std::uint64_t{1} << 32;
-
-}  // namespace
-
 McsImageReader::McsImageReader(tf::Channel& channel, BadChecksum badChecksum, bool runs)
     : channel_(channel), badChecksum_(badChecksum), runs_(runs) {
   // CHECKSUM SWITCH: the reader tests the checksums itself, so the record

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -54,21 +55,43 @@ class McsImageReader {
   /// The next piece of data in reading order; false at the end-of-file
   /// record or the end of the input. The bytes are valid until the next call.
   bool next(DataPiece& piece);
-  /// Hands every piece to `take(piece)` in reading order, like next()
-  /// with runs, but faster; a piece's line is not kept.
+  /// Hands every piece to `take(piece)` in reading order, like next(),
+  /// but faster: the plain data records that continue one another come
+  /// gathered into one piece. A piece's line is not kept.
   template <class Take>
   void forEach(Take&& take) {
     DataPiece piece;
     while (next(piece)) {
-      take(piece);
-      if (!afterData_ || rest_.count > 0) continue;
-      // The plain data records that follow, each as a piece.
+      if (!afterData_ || rest_.count > 0) {
+        take(piece);
+        continue;
+      }
+      // This record and the plain data records that follow it.
+      std::size_t gathered = 0;
+      std::uint64_t from = 0;
+      const auto gather = [&](std::uint64_t address, const std::uint8_t* bytes, std::size_t n) {
+        if (gathered > 0 && (address != from + gathered || gathered + n > sizeof gather_)) {
+          take(DataPiece{from, gather_, gathered});
+          gathered = 0;
+        }
+        if (gathered == 0) from = address;
+        std::memcpy(gather_ + gathered, bytes, n);
+        gathered += n;
+      };
+      gather(piece.address, piece.bytes, piece.count);
       readDataRecords(channel_, record_, [&](const McsRecord& record) {
         ++facts_.counts[kDataRecord];
-        wrapAndTake({addresses_.absolute(static_cast<std::uint16_t>(record.address)), record.data.data(),
-                     static_cast<std::size_t>(record.count)},
-                    take);
+        const DataPiece next{addresses_.absolute(static_cast<std::uint16_t>(record.address)), record.data.data(),
+                             static_cast<std::size_t>(record.count)};
+        if (next.address + next.count <= kAddressSpace) {
+          gather(next.address, next.bytes, next.count);
+          return;
+        }
+        if (gathered > 0) take(DataPiece{from, gather_, gathered});
+        gathered = 0;
+        wrapAndTake(next, take);
       });
+      if (gathered > 0) take(DataPiece{from, gather_, gathered});
     }
   }
 
@@ -79,9 +102,10 @@ class McsImageReader {
 
  private:
   bool readRecord(DataPiece& piece);
+  static constexpr std::uint64_t kAddressSpace = std::uint64_t{1} << 32;
+
   template <class Take>
   static void wrapAndTake(DataPiece piece, Take& take) {
-    constexpr std::uint64_t kAddressSpace = std::uint64_t{1} << 32;
     if (piece.address + piece.count > kAddressSpace) {
       const std::size_t below = static_cast<std::size_t>(kAddressSpace - piece.address);
       take(DataPiece{piece.address, piece.bytes, below});
@@ -104,6 +128,7 @@ class McsImageReader {
   std::uint64_t runNext_ = 0;  ///< where a run that continues it starts
   DataPiece rest_;             ///< the part of a record that wrapped past 2^32
   std::uint8_t run_[4096];
+  std::uint8_t gather_[4096];  ///< forEach's records gathered into one piece
 };
 
 /// Hands out a reader's pieces while they ascend; a piece below the end of
