@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "corpus.h"
 #include "e2e.h"
 #include "mcs_text.h"
 #include "promwork/check/crc32.h"
@@ -499,23 +500,9 @@ TEST(CheckInfo, ChecksumErrorsStartAddressReadRangeAndMaxSize) {
   EXPECT_NE(run.err.find("invalid size [big]"), std::string::npos) << run.err;
 }
 
-// The corpus beside the checkout, or where PROMTOOLS_CORPUS_DIR points.
-std::vector<fs::path> corpusFiles() {
-  const char* env = std::getenv("PROMTOOLS_CORPUS_DIR");
-  const fs::path dir = env != nullptr && *env != '\0' ? fs::path(env) : fs::path(CORPUS_DIR);
-  std::vector<fs::path> files;
-  if (!fs::is_directory(dir)) return files;
-  for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
-    const std::string ext = entry.path().extension().string();
-    if (ext == ".hex" || ext == ".mcs") files.push_back(entry.path());
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
-
 TEST(CheckCorpus, InfoRangesAsSrecInfoAndCompareAsSrecCmp) {
-  const std::vector<fs::path> files = corpusFiles();
-  if (files.empty()) GTEST_SKIP() << "no corpus of real files";
+  const std::vector<fs::path> files = corpus::files();
+  if (files.empty()) GTEST_SKIP() << "no corpus of real files at " << corpus::directory();
   if (!haveTool("srec_info") || !haveTool("srec_cmp") || !haveTool("srec_cat")) GTEST_SKIP() << "srecord not found";
   e2e::TempDir dir;
   for (const fs::path& file : files) {
