@@ -28,7 +28,7 @@ _promtools() {
       compopt -o filenames 2>/dev/null
       COMPREPLY=($(compgen -f -- "$cur"))
       return 0 ;;
-    -xopt|-9|-10|-s|-segaddr|-readrange)
+    -xopt|-9|-10|-s|-segaddr|-readrange|-maxsize|-base)
       return 0 ;;
   esac
 
@@ -39,7 +39,8 @@ _promtools() {
     esac
     _promtools_words "$(printf '%s\n' --help --version -i -o -l -d -xopt -bytecount \
       -0 -1 -2 -3 -4 -5 -6 -7 -8 -9 -10 -11 -12 -13 -14 -15 -16 -17 \
-      -signed -nochecksumtest -noaddrgapwarning -s -segaddr -padFF -readrange -usedataaddr)" "$cur"
+      -signed -nochecksumtest -noaddrgapwarning -s -segaddr -padFF -readrange -usedataaddr \
+      -compare -verify -info -base -maxsize -json)" "$cur"
   else
     _promtools_words "$(printf '%s\n' --help --version -i -o -l -d -xopt -hex -coe)" "$cur"
   fi

@@ -106,6 +106,12 @@ constexpr ModeEntry kModes[] = {
        countBytesOfInputs(o.inputs, *o.output, reading(o));
        return 1;
      }},
+    {Mode::Compare, "compare",
+     [](const Operands& o) { return compareInputs(o.inputs, *o.output, compareOptions(o.settings)); }},
+    {Mode::Verify, "verify",
+     [](const Operands& o) { return verifyReadback(o.inputs, *o.output, verifyOptions(o.settings)); }},
+    {Mode::Info, "info",
+     [](const Operands& o) { return reportImageInfo(o.inputs, *o.output, infoOptions(o.settings)); }},
 };
 
 }  // namespace

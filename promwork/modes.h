@@ -20,11 +20,15 @@ struct Operands {
   tf::Channel* input() const { return inputs.empty() ? nullptr : inputs.front().get(); }
 };
 
+/// An operation's result that ends the run with exit status 2.
+inline constexpr int kFoundDifferences = 2;
+
 struct ModeEntry {
   Mode mode;
   const char* word;  ///< the option word without its '-'
   /// Runs the operation; 0 means it failed (only combining and the
-  /// read-write format image report it).
+  /// read-write format image report it), kFoundDifferences that its report
+  /// is complete and found differences or damage (the checks).
   int (*run)(const Operands& operands);
 };
 

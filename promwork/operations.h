@@ -4,6 +4,7 @@
 #include "promwork/assemble/bitcount.h"
 #include "promwork/assemble/combine.h"
 #include "promwork/assemble/rwinfo.h"
+#include "promwork/check/check_modes.h"
 #include "promwork/convert/dump.h"
 #include "promwork/convert/hex_mcs.h"
 #include "promwork/convert/numbers.h"

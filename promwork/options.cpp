@@ -9,6 +9,7 @@
 #include "common/messages.h"
 #include "common/run_context.h"
 #include "common/text.h"
+#include "promwork/check/check_modes.h"
 #include "promwork/modes.h"
 #include "promwork/settings.h"
 
@@ -90,10 +91,12 @@ int optionCallback(tf::ArgCursor& args) {
       }
     }
   } else if (is(word, "readrange")) {
-    settings.readCount =
-        tf::parseDecimal(requireArg(args, "%s: specify number (decimal) of bytes to convert to ASCII"));
-    settings.readStart =
-        tf::parseDecimal(requireArg(args, "%s: specify starting decimal addr of byte to convert to ASCII"));
+    const std::string& count = requireArg(args, "%s: specify number (decimal) of bytes to convert to ASCII");
+    settings.readCount = tf::parseDecimal(count);
+    const std::string& start = requireArg(args, "%s: specify starting decimal addr of byte to convert to ASCII");
+    settings.readStart = tf::parseDecimal(start);
+    settings.readRangeWords[0] = count;
+    settings.readRangeWords[1] = start;
   } else if (is(word, "s")) {
     readSizes(args, settings.promSizes);
   } else if (is(word, "segaddr")) {
@@ -108,7 +111,7 @@ int optionCallback(tf::ArgCursor& args) {
     settings.useDataAddr = 1;
   } else if (is(word, "padff")) {
     settings.padFF = 1;
-  } else {
+  } else if (!readCheckOption(word, args, settings)) {
     return 0;
   }
   return 1;

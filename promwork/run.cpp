@@ -5,6 +5,7 @@
 #include "common/cmdline.h"
 #include "common/messages.h"
 #include "promwork/dispatch.h"
+#include "promwork/modes.h"
 #include "promwork/options.h"
 #include "promwork/settings.h"
 #include "promwork/usage.h"
@@ -38,6 +39,7 @@ int runPromwork(int argc, const char* const* argv) {
     ctx.stopTime = std::time(nullptr);
     tf::printElapsed(ctx.startTime, ctx.stopTime);
     tf::finishRunFiles();
+    if (result == kFoundDifferences) return 2;
     return result != 0 ? 0 : 1;
   });
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace promwork {
@@ -31,6 +32,9 @@ enum class Mode : int {
   Combine = 16,
   AddRWinfo = 17,
   ByteCount = 18,
+  Compare = 19,
+  Verify = 20,
+  Info = 21,
 };
 
 struct RunSettings {
@@ -48,6 +52,11 @@ struct RunSettings {
   int signedValues = 0;
   int useDataAddr = 0;
   int padFF = 0;
+  // The checks (-compare, -verify, -info).
+  int json = 0;
+  std::int64_t maxSize = -1;      ///< -maxsize, or -1
+  std::int64_t base = 0;          ///< -base
+  std::string readRangeWords[2];  ///< -readrange's words as given, read again by -info
 };
 
 /// The one settings record of the process.

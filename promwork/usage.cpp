@@ -61,6 +61,18 @@ constexpr const char* kUsageLines[] = {
     "         -readrange X Y = convert decimal X number of data bytes at",
     "               location Y (decimal) to ASCII (valid only with -5 and -6)",
     "         -usedataaddr = use MCS addresses (valid only with -16)",
+    "         -compare = compare the data of two MCS files address by address",
+    "             = exit status 2 when they differ",
+    "             = -padFF: a byte missing from one file counts as 0xFF",
+    "         -verify = check a raw read-back (second file) against an MCS image",
+    "             = -base addr: address of the read-back's first byte (0xNNNN)",
+    "             = -padFF: image gaps within the read-back must read 0xFF",
+    "         -info = ranges, gaps, overlaps, checksum errors and sums of MCS files",
+    "             = exit status 2 when a record checksum is wrong",
+    "             = -readrange X Y: sums over X bytes from address Y",
+    "               (decimal or 0xNNNN), missing bytes as 0xFF",
+    "         -maxsize N = with -info, fail when a file passes N bytes",
+    "         -json = write the -compare, -verify or -info report as JSON",
 };
 
 constexpr int kPauseAfter[] = {17, 36};

@@ -149,7 +149,7 @@ std::string usageScreen(const std::string& reason) {
   return kBanner + reason + "\nUsage: promwork [options] -i <input file> -o <output file>\n";
 }
 
-TEST(Usage, FortyNineLinesTwoPausesStatusZero) {
+TEST(Usage, SixtyOneLinesTwoPausesStatusZero) {
   e2e::TempDir dir;
   e2e::RunResult run = runPromwork(dir, {}, "first\n\n");
   EXPECT_EQ(run.status, 0);
@@ -164,8 +164,13 @@ TEST(Usage, FortyNineLinesTwoPausesStatusZero) {
   EXPECT_EQ(lines(head) - 4, 17);
   EXPECT_EQ(lines(run.err.substr(first + pause.size(), second - first - pause.size())), 19);
   std::string tail = run.err.substr(second + pause.size());
-  EXPECT_EQ(lines(tail), 13);
-  EXPECT_EQ(tail.substr(tail.size() - 64), "         -usedataaddr = use MCS addresses (valid only with -16)\n");
+  // The lines of the checks follow the last of the others.
+  EXPECT_EQ(lines(tail), 13 + 12);
+  const std::string checks = "         -compare = compare the data of two MCS files address by address\n";
+  const std::size_t at = tail.find(checks);
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_EQ(tail.substr(at - 64, 64), "         -usedataaddr = use MCS addresses (valid only with -16)\n");
+  EXPECT_EQ(lines(tail.substr(0, at)), 13);
 }
 
 TEST(Usage, StrayWordIsNamedAndUsageGoesToTheLog) {

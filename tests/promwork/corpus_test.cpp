@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "corpus.h"
 #include "e2e.h"
 #include "promwork_run.h"
 
@@ -86,27 +87,9 @@ std::string hexLines(const std::string& data) {
   return out;
 }
 
-// The corpus beside the checkout, or where PROMTOOLS_CORPUS_DIR points.
-fs::path corpusDir() {
-  const char* dir = std::getenv("PROMTOOLS_CORPUS_DIR");
-  return dir != nullptr && *dir != '\0' ? fs::path(dir) : fs::path(CORPUS_DIR);
-}
-
-std::vector<fs::path> corpusFiles() {
-  std::vector<fs::path> files;
-  const fs::path dir = corpusDir();
-  if (!fs::is_directory(dir)) return files;
-  for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
-    std::string ext = entry.path().extension().string();
-    if (ext == ".hex" || ext == ".mcs") files.push_back(entry.path());
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
-
 TEST(Corpus, EveryJobAgreesWithAnIndependentReader) {
-  const std::vector<fs::path> files = corpusFiles();
-  if (files.empty()) GTEST_SKIP() << "no corpus of real files at " << corpusDir();
+  const std::vector<fs::path> files = corpus::files();
+  if (files.empty()) GTEST_SKIP() << "no corpus of real files at " << corpus::directory();
   for (const fs::path& file : files) {
     SCOPED_TRACE(file.filename().string());
     const std::string text = e2e::readFile(file);
