@@ -4,6 +4,7 @@
 #include <windows.h>
 #else
 #include <sys/stat.h>
+#include <sys/types.h>
 #endif
 
 namespace tf {
@@ -47,6 +48,25 @@ std::FILE* openNullDevice() {
 #else
   return std::fopen("/dev/null", "w");
 #endif
+}
+
+bool seekFromStart(std::FILE* stream, std::uint64_t offset) {
+#if defined(_WIN32)
+  return _fseeki64(stream, static_cast<__int64>(offset), SEEK_SET) == 0;
+#else
+  return fseeko(stream, static_cast<off_t>(offset), SEEK_SET) == 0;
+#endif
+}
+
+std::uint64_t streamSize(std::FILE* stream) {
+#if defined(_WIN32)
+  if (_fseeki64(stream, 0, SEEK_END) != 0) return 0;
+  const __int64 size = _ftelli64(stream);
+#else
+  if (fseeko(stream, 0, SEEK_END) != 0) return 0;
+  const off_t size = ftello(stream);
+#endif
+  return size > 0 ? static_cast<std::uint64_t>(size) : 0;
 }
 
 }  // namespace tf

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -30,5 +31,13 @@ bool sameFileIdentity(const std::string& a, const std::string& b);
 /// The null device opened for writing (output written to it goes nowhere),
 /// or nullptr when it cannot be opened.
 std::FILE* openNullDevice();
+
+/// Moves `stream` to `offset` bytes from its start, past 2 GiB too where
+/// `long` has 32 bits (Windows). True on success.
+bool seekFromStart(std::FILE* stream, std::uint64_t offset);
+
+/// The size of the file open as `stream`, in bytes (its position is left at
+/// the end), or 0 when it cannot be told.
+std::uint64_t streamSize(std::FILE* stream);
 
 }  // namespace tf

@@ -5,6 +5,7 @@
 
 #include "common/format.h"
 #include "common/messages.h"
+#include "common/platform.h"
 #include "common/run_context.h"
 #include "promwork/check/image_reader.h"
 #include "promwork/check/report.h"
@@ -22,11 +23,8 @@ struct FileCloser {
 // addresses ask for its bytes.
 class Readback {
  public:
-  explicit Readback(const std::string& path) : stream_(tf::openChannel(path, "r")) {
-    std::fseek(stream_.get(), 0, SEEK_END);
-    const long size = std::ftell(stream_.get());
-    size_ = size > 0 ? static_cast<std::uint64_t>(size) : 0;
-  }
+  explicit Readback(const std::string& path)
+      : stream_(tf::openChannel(path, "r")), size_(tf::streamSize(stream_.get())) {}
   std::uint64_t size() const { return size_; }
 
   /// Up to kBlock bytes from `offset` on (below size()), as many as are
@@ -34,8 +32,7 @@ class Readback {
   const std::uint8_t* bytes(std::uint64_t offset, std::size_t n, std::size_t& got) {
     if (offset < at_ || offset >= at_ + held_) {
       at_ = offset;
-      std::fseek(stream_.get(), static_cast<long>(offset), SEEK_SET);
-      held_ = std::fread(block_, 1, sizeof block_, stream_.get());
+      held_ = tf::seekFromStart(stream_.get(), offset) ? std::fread(block_, 1, sizeof block_, stream_.get()) : 0;
     }
     got = static_cast<std::size_t>(std::min<std::uint64_t>(n, at_ + held_ - offset));
     return block_ + (offset - at_);
