@@ -165,7 +165,7 @@ TEST(KernelForms, EnvironmentTurnsEveryKernelToItsForm) {
   };
   for (const Case& c : cases) {
     const std::string command = std::string("env -u PROMTOOLS_PORTABLE -u PROMTOOLS_BASELINE ") + c.environment + " " +
-                                kExpectedVariable + "=" + c.level + " '" + self +
+                                kExpectedVariable + "=" + c.level + " " + TEST_EMULATOR + " '" + self +
                                 "' --gtest_filter=KernelForms.EveryKernelRunsTheFormsOfItsLevel 2>&1";
     std::FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
