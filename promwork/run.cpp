@@ -27,18 +27,13 @@ const tf::ToolProfile& promworkProfile() {
 }
 
 int runPromwork(int argc, const char* const* argv) {
-  return tf::runGuarded(promworkProfile(), [&] {
-    tf::RunContext& ctx = tf::runContext();
-    tf::ArgCursor args(argc, argv);
-    tf::parseCommandLine(args);
+  return tf::runTool(promworkProfile(), argc, argv, [](tf::RunContext& ctx) {
     tf::openRunFiles();
     tf::printBanner();
     ctx.startTime = tf::printTimeStamp("", tf::To::Both);
     int result = dispatchMode(ctx.inputs, ctx.output);
     ctx.stopTime = std::time(nullptr);
-    tf::printElapsed(ctx.startTime, ctx.stopTime);
-    tf::finishRunFiles();
-    return result != 0 ? 0 : 1;
+    return result;
   });
 }
 
