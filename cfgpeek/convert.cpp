@@ -33,10 +33,7 @@ inline char* putHex(char* out, unsigned char byte) { return tf::putHexPair(out, 
 // HEX text: 32 bytes a line as 64 digits; no line end after the last line.
 class HexForm {
  public:
-  explicit HexForm(tf::BlockWriter& out) : out_(out) {}
-
-  void put(const unsigned char* bytes, std::size_t n, std::uint64_t index) {
-    char* o = out_.reserve(kPieceText);
+  char* put(char* o, const unsigned char* bytes, std::size_t n, std::uint64_t index) {
     if ((index & 31) == 0 && n >= 32) {
       // Whole lines, their digits encoded in one go.
       const std::size_t lines = std::min(n, kPiece) / 32;
@@ -60,12 +57,11 @@ class HexForm {
       n -= take;
       index += take;
     }
-    out_.commit(o);
+    return o;
   }
-  void finish(std::uint64_t) {}
+  void finish(tf::BlockWriter&, std::uint64_t) {}
 
  private:
-  tf::BlockWriter& out_;
   char digits_[2 * kPiece];
 };
 
@@ -73,15 +69,14 @@ class HexForm {
 // separated by commas; an odd last byte gets a low half of 00.
 class CoeForm {
  public:
-  CoeForm(tf::BlockWriter& out, const std::string& outputPath, const std::string& inputPath) : out_(out) {
-    out_.append(tf::strFormat("; Memory initialization file [%s]\n; - generated from [%s]\n", outputPath.c_str(),
-                              inputPath.c_str()));
-    out_.append("memory_initialization_radix = 16;\n");
-    out_.append("memory_initialization_vector = ");
+  CoeForm(tf::BlockWriter& out, const std::string& outputPath, const std::string& inputPath) {
+    out.append(tf::strFormat("; Memory initialization file [%s]\n; - generated from [%s]\n", outputPath.c_str(),
+                             inputPath.c_str()));
+    out.append("memory_initialization_radix = 16;\n");
+    out.append("memory_initialization_vector = ");
   }
 
-  void put(const unsigned char* bytes, std::size_t n, std::uint64_t index) {
-    char* o = out_.reserve(kPieceText);
+  char* put(char* o, const unsigned char* bytes, std::size_t n, std::uint64_t index) {
     if (n >= 16 && (index & 15) == 0) {
       // Whole lines of eight words, their digits encoded in one go.
       const std::size_t lines = std::min(n, kPiece) / 16;
@@ -109,12 +104,11 @@ class CoeForm {
       }
       o = putHex(o, bytes[k]);
     }
-    out_.commit(o);
+    return o;
   }
-  void finish(std::uint64_t total) { out_.append((total & 1) ? "00;\n" : ";\n"); }
+  void finish(tf::BlockWriter& out, std::uint64_t total) { out.append((total & 1) ? "00;\n" : ";\n"); }
 
  private:
-  tf::BlockWriter& out_;
   char digits_[2 * kPiece];
 };
 
@@ -192,10 +186,7 @@ class DecimalOffset {
 // character column starts in the same place; there is no final line end.
 class DumpForm {
  public:
-  explicit DumpForm(tf::BlockWriter& out) : out_(out) {}
-
-  void put(const unsigned char* bytes, std::size_t n, std::uint64_t index) {
-    char* o = out_.reserve(kPieceText);
+  char* put(char* o, const unsigned char* bytes, std::size_t n, std::uint64_t index) {
     while (n > 0) {
       if (count_ == 0 && n >= kLineBytes) {
         // Whole lines, their digits and characters made in one go.
@@ -223,18 +214,18 @@ class DumpForm {
         count_ = 0;
       }
     }
-    out_.commit(o);
+    return o;
   }
 
-  void finish(std::uint64_t total) {
-    char* o = out_.reserve(kLineText);
+  void finish(tf::BlockWriter& out, std::uint64_t total) {
+    char* o = out.reserve(kLineText);
     if (total == 0) {  // an empty input: only the padding
       std::memset(o, ' ', kBodyBlanks);
       o += kBodyBlanks;
     } else if (count_ > 0) {
       o = formatHeldLine(o);
     }
-    out_.commit(o);
+    out.commit(o);
   }
 
  private:
@@ -283,7 +274,6 @@ class DumpForm {
     return text + 1 + n;
   }
 
-  tf::BlockWriter& out_;
   char digits_[2 * kPiece];
   char shown_[kPiece];
   unsigned char line_[kLineBytes] = {};
@@ -293,9 +283,10 @@ class DumpForm {
 };
 
 // Feeds the whole input to `form` in pieces read straight from the channel's
-// buffer; `progress` asks for the counter every kProgressStep bytes.
+// buffer, each piece's text put straight into `out`; `progress` asks for the
+// counter every kProgressStep bytes.
 template <typename Form>
-std::uint64_t pump(tf::Channel& input, Form& form, bool progress) {
+std::uint64_t pump(tf::Channel& input, tf::BlockWriter& out, Form& form, bool progress) {
   std::uint64_t index = 0;
   std::uint64_t nextReport = 0;
   for (;;) {
@@ -305,14 +296,14 @@ std::uint64_t pump(tf::Channel& input, Form& form, bool progress) {
     if (avail == 0) break;
     // Fewer than a line's bytes are only left at the end of the input.
     std::size_t take = avail < kLineBytes ? avail : std::min(avail - avail % kLineBytes, kPiece);
-    form.put(bytes, take, index);
+    out.commit(form.put(out.reserve(kPieceText), bytes, take, index));
     tf::endScan(input, take);
     index += take;
     for (; progress && nextReport < index; nextReport += kProgressStep)
       tf::msgPrint(tf::strFormat("Processed [%10ld] bytes", static_cast<long>(nextReport)), tf::kCodeEraseBefore,
                    tf::To::Console);
   }
-  form.finish(index);
+  form.finish(out, index);
   return index;
 }
 
@@ -324,13 +315,13 @@ int convertBitstream(tf::Channel& input, tf::Channel& output, const PeekSettings
   std::uint64_t total;
   if (settings.coeOutput == 1) {
     CoeForm form(out, output.path, input.path);
-    total = pump(input, form, false);
+    total = pump(input, out, form, false);
   } else if (settings.hexOutput == 1) {
-    HexForm form(out);
-    total = pump(input, form, true);
+    HexForm form;
+    total = pump(input, out, form, true);
   } else {
-    DumpForm form(out);
-    total = pump(input, form, true);
+    DumpForm form;
+    total = pump(input, out, form, true);
   }
   out.flush();
   tf::msgPrint(tf::strFormat("Total Byte Count [%10ld] in [%s]", static_cast<long>(total), input.path.c_str()),

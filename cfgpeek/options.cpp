@@ -8,12 +8,9 @@
 
 namespace cfgpeek {
 
-PeekSettings& peekSettings() {
-  static PeekSettings settings;
-  return settings;
-}
+PeekSettings& peekSettings() { return tf::settingsRecord<PeekSettings>(); }
 
-void resetPeekSettings() { peekSettings() = PeekSettings{}; }
+void resetPeekSettings() { tf::resetSettingsRecord<PeekSettings>(); }
 
 int optionCallback(tf::ArgCursor& args) {
   PeekSettings& settings = peekSettings();

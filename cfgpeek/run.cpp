@@ -14,10 +14,7 @@
 namespace cfgpeek {
 
 int runCfgpeek(int argc, const char* const* argv) {
-  return tf::runGuarded(cfgpeekProfile(), [&] {
-    tf::RunContext& ctx = tf::runContext();
-    tf::ArgCursor args(argc, argv);
-    tf::parseCommandLine(args);
+  return tf::runTool(cfgpeekProfile(), argc, argv, [](tf::RunContext& ctx) {
     tf::printBanner();
     ctx.startTime = tf::printTimeStamp("Start  ", tf::To::Both);
 
@@ -34,8 +31,6 @@ int runCfgpeek(int argc, const char* const* argv) {
     tf::closeOrStop(output);
 
     ctx.stopTime = tf::printTimeStamp("Stop   ", tf::To::Both);
-    tf::printElapsed(ctx.startTime, ctx.stopTime);
-    tf::finishRunFiles();
     return result != 0 ? 0 : 1;
   });
 }

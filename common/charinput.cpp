@@ -157,15 +157,6 @@ void dropPushedBlank(Channel& channel) {
 
 void endScan(Channel& channel, std::size_t consumed) { channel.skip(consumed); }
 
-void endScan(Channel& channel, std::size_t consumed, int lastChar, std::int64_t newLines) {
-  Channel::ReadingState& st = CharReader::state(channel);
-  if (consumed > 0) {
-    channel.skip(consumed);
-    st.ch = static_cast<unsigned char>(lastChar);
-  }
-  st.line = addLines(st.line, newLines);
-}
-
 [[gnu::noinline]] void CharReader::setScannedToken(Channel::ReadingState& st, TokenKind kind, std::string_view text) {
   st.text.assign(text);
   st.token.assign(text);

@@ -84,7 +84,7 @@ inline ScanWindow beginScan(Channel& channel, std::size_t want) {
 /// Ends a scan that consumed the first `consumed` bytes of the window, the
 /// last of them `lastChar`, and passed `newLines` line feeds. With nothing
 /// consumed the current character stays. The token is left as it was.
-void endScan(Channel& channel, std::size_t consumed, int lastChar, std::int64_t newLines);
+inline void endScan(Channel& channel, std::size_t consumed, int lastChar, std::int64_t newLines);
 
 /// Ends a scan for a reader that, like readFileChar, keeps no reading
 /// state: the first `consumed` bytes of the window are gone, nothing else
@@ -123,17 +123,22 @@ class CharReader {
   static void setScannedToken(Channel::ReadingState& st, TokenKind kind, std::string_view text);
 };
 
-/// The same as the four-argument form, and the scan read a whole token of kind `kind` spelt `text`,
-/// as xParseData delivers it (text as read, token lower-cased for words). Inline, since a record
-/// reader ends a scan per record, most often with the token of the scan before.
-inline void endScan(Channel& channel, std::size_t consumed, int lastChar, std::int64_t newLines, TokenKind kind,
-                    std::string_view text) {
+inline void endScan(Channel& channel, std::size_t consumed, int lastChar, std::int64_t newLines) {
   Channel::ReadingState& st = CharReader::state(channel);
   if (consumed > 0) {
     channel.skip(consumed);
     st.ch = static_cast<unsigned char>(lastChar);
   }
   if (newLines != 0) st.line = addLines(st.line, newLines);
+}
+
+/// The same as the four-argument form, and the scan read a whole token of kind `kind` spelt `text`,
+/// as xParseData delivers it (text as read, token lower-cased for words). Inline, since a record
+/// reader ends a scan per record, most often with the token of the scan before.
+inline void endScan(Channel& channel, std::size_t consumed, int lastChar, std::int64_t newLines, TokenKind kind,
+                    std::string_view text) {
+  endScan(channel, consumed, lastChar, newLines);
+  Channel::ReadingState& st = CharReader::state(channel);
   st.tokenKind = kind;
   if (kind != kWord && CharReader::sameText(st.text, text) && CharReader::sameText(st.token, text)) return;
   CharReader::setScannedToken(st, kind, text);

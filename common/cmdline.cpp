@@ -119,30 +119,26 @@ void readInputs(ArgCursor& args, Probe* probe) {
 
 const char* outputMode() { return runContext().askBeforeOverwrite == 1 ? "c" : profile().writeModeNoAsk; }
 
-void readLog(ArgCursor& args, Probe* probe) {
+// -l or -o: the file written in `role`, the log ('l'), kept open from here,
+// or the output ('o'), opened here to settle overwriting and again when it
+// is written. The first reading only checks the name; the second lets go of
+// the channel that held the role before it takes the name.
+void readWrittenFile(ArgCursor& args, Probe* probe, char role) {
   RunContext& ctx = runContext();
+  const bool isLog = role == 'l';
+  const char* what = isLog ? "LogFile" : "OutFile";
   if (probe != nullptr) {
-    probe->check(probe->files.written('l', takeFileName(args, "LogFile")));
+    probe->check(probe->files.written(role, takeFileName(args, what)));
     return;
   }
-  ctx.log.reset();
-  const std::string& path = takeFileName(args, "LogFile");
+  ChannelPtr& held = isLog ? ctx.log : ctx.output;
+  held.reset();
+  const std::string& path = takeFileName(args, what);
   std::FILE* stream = openChannel(path, outputMode());
-  ChannelPtr log = makeChannel(path);
-  log->attach(stream);
-  ctx.log = std::move(log);
-}
-
-void readOutput(ArgCursor& args, Probe* probe) {
-  RunContext& ctx = runContext();
-  if (probe != nullptr) {
-    probe->check(probe->files.written('o', takeFileName(args, "OutFile")));
-    return;
-  }
-  ctx.output.reset();
-  const std::string& path = takeFileName(args, "OutFile");
-  std::fclose(openChannel(path, outputMode()));
-  ctx.output = makeChannel(path);
+  ChannelPtr channel = makeChannel(path);
+  if (isLog) channel->attach(stream);
+  else std::fclose(stream);
+  held = std::move(channel);
 }
 
 void readXopt(ArgCursor& args) {
@@ -183,9 +179,9 @@ void readOptions(ArgCursor& args, Probe* probe) {
     } else if (option == "i") {
       readInputs(args, probe);
     } else if (option == "l") {
-      readLog(args, probe);
+      readWrittenFile(args, probe, 'l');
     } else if (option == "o") {
-      readOutput(args, probe);
+      readWrittenFile(args, probe, 'o');
     } else if (option == "xopt") {
       readXopt(args);
     } else if (tool.hooks.optionCallback == nullptr || tool.hooks.optionCallback(args) != 1) {

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "common/run_context.h"
+
 namespace tf {
 
 /// The command-line words and the two cursors the front end shares with the
@@ -30,5 +32,22 @@ class ArgCursor {
 /// complete and accepted; otherwise stops the run (RunStop) after the usage
 /// screen or the error report.
 void parseCommandLine(ArgCursor& args);
+
+/// The run both tools share: the command line, then `work(ctx)` (the
+/// banner, the start time, the tool's work and the stop time; it returns the
+/// exit status the run ends with), then the elapsed time and the closing of
+/// the run files. Returns that status, or a RunStop's.
+template <typename Work>
+int runTool(const ToolProfile& tool, int argc, const char* const* argv, Work&& work) {
+  return runGuarded(tool, [&] {
+    RunContext& ctx = runContext();
+    ArgCursor args(argc, argv);
+    parseCommandLine(args);
+    const int status = work(ctx);
+    printElapsed(ctx.startTime, ctx.stopTime);
+    finishRunFiles();
+    return status;
+  });
+}
 
 }  // namespace tf

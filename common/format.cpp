@@ -31,15 +31,6 @@ std::string strFormat(const char* fmt, ...) {
   return out;
 }
 
-std::string strFormatLimited(std::size_t limit, const char* fmt, ...) {
-  va_list args;
-  va_start(args, fmt);
-  std::string out = vformat(fmt, args);
-  va_end(args);
-  if (out.size() > limit) out.resize(limit);
-  return out;
-}
-
 std::string fillPattern(const char* pattern, std::string_view arg) {
   std::string out(pattern);
   std::size_t at = out.find("%s");

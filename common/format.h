@@ -13,9 +13,6 @@ inline constexpr std::size_t kReportLimit = 298;
 /// Formats like snprintf into a std::string of any length.
 std::string strFormat(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
-/// Formats like snprintf but keeps at most `limit` characters.
-std::string strFormatLimited(std::size_t limit, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
-
 /// Replaces the first "%s" of a pattern that is data, not a literal format.
 std::string fillPattern(const char* pattern, std::string_view arg);
 

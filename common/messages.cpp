@@ -102,8 +102,9 @@ void reportConsoleStopLine(int level, std::string_view text, int withLocation, C
   if (report.size() > kReportLimit) report.resize(kReportLimit);
   msgPrint(report, kLine, To::Both);
   if (channel != nullptr && withLocation == 1) {
-    msgPrint(strFormatLimited(kReportLimit, "[%s: line %ld]:[%s]", channel->path.c_str(),
-                              static_cast<long>(channel->line()), channel->text().c_str()),
+    msgPrint(strFormat("[%s: line %ld]:[%s]", channel->path.c_str(), static_cast<long>(channel->line()),
+                       channel->text().c_str())
+                 .substr(0, kReportLimit),
              kLine, To::Both);
   }
 }

@@ -34,6 +34,18 @@ struct ToolHooks {
   void (*releaseSettings)() = nullptr;
 };
 
+/// A tool's settings record, the one its option reader fills, and its
+/// reset to the values every run starts with.
+template <class Settings>
+Settings& settingsRecord() {
+  static Settings settings;
+  return settings;
+}
+template <class Settings>
+void resetSettingsRecord() {
+  settingsRecord<Settings>() = Settings{};
+}
+
 /// Everything in which the tools' builds of the framework differ.
 struct ToolProfile {
   const char* name;     ///< "promwork"

@@ -32,33 +32,32 @@ bool endsList(tf::ArgCursor& args) {
   return args.remaining <= 1 || next == nullptr || (!next->empty() && (*next)[0] == '-');
 }
 
-void readSizes(tf::ArgCursor& args, ValueList& list) {
+// The values up to the next option word, at least one, each read by readValue.
+template <class ReadValue>
+void readList(tf::ArgCursor& args, ValueList& list, const char* missing, ReadValue readValue) {
   list.clear();
   do {
     const std::string* value = args.nextArg();
-    if (value == nullptr) {
-      tf::stopOnFileError(tf::FileProblem::Other, "missing PROM Kbit size");
-    }
-    list.push_back(tf::parseDecimal(*value));
+    if (value == nullptr) tf::stopOnFileError(tf::FileProblem::Other, missing);
+    list.push_back(readValue(*value));
   } while (!endsList(args));
 }
 
+void readSizes(tf::ArgCursor& args, ValueList& list) {
+  readList(args, list, "missing PROM Kbit size", [](const std::string& value) { return tf::parseDecimal(value); });
+}
+
 void readSegmentAddresses(tf::ArgCursor& args, ValueList& list) {
-  list.clear();
-  do {
-    const std::string* value = args.nextArg();
-    if (value == nullptr) {
-      tf::stopOnFileError(tf::FileProblem::Other, "missing segment addr");
-    }
+  readList(args, list, "missing segment addr", [&list](const std::string& value) {
     std::int32_t address = 0;
-    if (parseNumber(*value, address) == 0)
+    if (parseNumber(value, address) == 0)
       tf::reportError(tf::strFormat("%s: invalid segment addr [%s]\n    => use decimal or hex (0xNNNN) format", kTool,
-                                    value->c_str()));
+                                    value.c_str()));
     if (!list.empty() && address < list.back())
       tf::reportError(tf::strFormat("%s: segaddr [0x%0X|%ld] -> addresses must be in ascending order", kTool,
                                     static_cast<unsigned>(address), static_cast<long>(address)));
-    list.push_back(address);
-  } while (!endsList(args));
+    return address;
+  });
 }
 
 bool is(const std::string& word, const char* name) { return tf::compareNoCase(word, name) == 0; }

@@ -28,17 +28,13 @@ const tf::ToolProfile& promworkProfile() {
 }
 
 int runPromwork(int argc, const char* const* argv) {
-  return tf::runGuarded(promworkProfile(), [&] {
-    tf::RunContext& ctx = tf::runContext();
-    tf::ArgCursor args(argc, argv);
-    tf::parseCommandLine(args);
+  return tf::runTool(promworkProfile(), argc, argv, [](tf::RunContext& ctx) {
     tf::openRunFiles();
     tf::printBanner();
     ctx.startTime = tf::printTimeStamp("", tf::To::Both);
     int result = dispatchMode(ctx.inputs, ctx.output);
     ctx.stopTime = std::time(nullptr);
-    tf::printElapsed(ctx.startTime, ctx.stopTime);
-    tf::finishRunFiles();
+    // 0 after success, 2 when a check found differences, else 1.
     if (result == kFoundDifferences) return 2;
     return result != 0 ? 0 : 1;
   });

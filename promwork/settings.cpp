@@ -1,14 +1,13 @@
 // The storage of promwork's run settings, and their reset and release.
 #include "promwork/settings.h"
 
+#include "common/run_context.h"
+
 namespace promwork {
 
-RunSettings& runSettings() {
-  static RunSettings settings;
-  return settings;
-}
+RunSettings& runSettings() { return tf::settingsRecord<RunSettings>(); }
 
-void resetRunSettings() { runSettings() = RunSettings{}; }
+void resetRunSettings() { tf::resetSettingsRecord<RunSettings>(); }
 
 // Partial on purpose: every run starts with resetRunSettings, so the release
 // only frees the lists and puts back the run switches.

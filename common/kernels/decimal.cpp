@@ -30,6 +30,26 @@ std::size_t decimalRun16(const char* text, std::uint64_t& value) {
 
 // byteTokens64, byteTokenRuns and wordTokenBlocks.
 
+namespace {
+
+// byteTokenRuns in every form: the form's byteTokens64, `step`, over and
+// over.
+template <TokenRun (*step)(const char*, std::uint8_t*)>
+[[gnu::always_inline]] inline TokenRun repeatByteTokens(const char* text, std::size_t readable, std::size_t maxTokens,
+                                                        std::uint8_t* out) {
+  TokenRun taken{0, 0, 0};
+  while (readable - taken.consumed >= 64 && maxTokens - taken.tokens >= 32) {
+    const TokenRun run = step(text + taken.consumed, out + taken.tokens);
+    if (run.consumed == 0) break;
+    taken.consumed += run.consumed;
+    taken.tokens += run.tokens;
+    taken.lineFeeds += run.lineFeeds;
+  }
+  return taken;
+}
+
+}  // namespace
+
 namespace scalar {
 namespace {
 
@@ -68,15 +88,7 @@ TokenRun byteTokens64(const char* text, std::uint8_t* out) {
 }
 
 TokenRun byteTokenRuns(const char* text, std::size_t readable, std::size_t maxTokens, std::uint8_t* out) {
-  TokenRun taken{0, 0, 0};
-  while (readable - taken.consumed >= 64 && maxTokens - taken.tokens >= 32) {
-    const TokenRun run = byteTokens64(text + taken.consumed, out + taken.tokens);
-    if (run.consumed == 0) break;
-    taken.consumed += run.consumed;
-    taken.tokens += run.tokens;
-    taken.lineFeeds += run.lineFeeds;
-  }
-  return taken;
+  return repeatByteTokens<byteTokens64>(text, readable, maxTokens, out);
 }
 
 TokenRun wordTokenBlocks(const char* text, std::size_t blocks, std::size_t maxTokens, std::uint8_t* out) {
@@ -209,15 +221,7 @@ template <class Steps>
 template <class Steps>
 [[gnu::always_inline]] inline TokenRun byteTokenRunsVector(const char* text, std::size_t readable,
                                                            std::size_t maxTokens, std::uint8_t* out) {
-  TokenRun taken{0, 0, 0};
-  while (readable - taken.consumed >= 64 && maxTokens - taken.tokens >= 32) {
-    const TokenRun run = byteTokensVector<Steps>(text + taken.consumed, out + taken.tokens);
-    if (run.consumed == 0) break;
-    taken.consumed += run.consumed;
-    taken.tokens += run.tokens;
-    taken.lineFeeds += run.lineFeeds;
-  }
-  return taken;
+  return repeatByteTokens<byteTokensVector<Steps>>(text, readable, maxTokens, out);
 }
 
 // The number spelt by 16 digit values, the first the most significant, in

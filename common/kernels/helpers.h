@@ -45,25 +45,20 @@ inline std::uint64_t loadBytes8(const void* p) {
   return word;
 }
 
-/// The eight bytes of a word, the low byte first.
-inline void storeBytes8(void* p, std::uint64_t word) {
+/// The bytes of a word, the least significant first.
+template <class Word>
+inline void storeBytes(void* p, Word word) {
   if constexpr (std::endian::native == std::endian::little) {
     std::memcpy(p, &word, sizeof word);
   } else {
     auto* bytes = static_cast<unsigned char*>(p);
-    for (int i = 0; i < 8; ++i) bytes[i] = static_cast<unsigned char>(word >> (8 * i));
+    for (std::size_t i = 0; i < sizeof word; ++i) bytes[i] = static_cast<unsigned char>(word >> (8 * i));
   }
 }
 
-/// The four bytes of a 32-bit word, the least significant first.
-inline void storeBytes4(void* p, std::uint32_t word) {
-  if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(p, &word, sizeof word);
-  } else {
-    auto* bytes = static_cast<unsigned char*>(p);
-    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<unsigned char>(word >> (8 * i));
-  }
-}
+/// The eight bytes of a word, and the four of a 32-bit word.
+inline void storeBytes8(void* p, std::uint64_t word) { storeBytes(p, word); }
+inline void storeBytes4(void* p, std::uint32_t word) { storeBytes(p, word); }
 
 /// The number of 1 bits of every byte value.
 inline constexpr std::array<std::uint8_t, 256> kByteOnes = [] {

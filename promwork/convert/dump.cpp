@@ -160,22 +160,15 @@ class AsciiDump {
     return p + 4;
   }
 
-  // The digits of a whole line in four groups of eight.
-  static char* putGroups(char* p, const char* digits) {
+  // A whole line's `width`-character pieces in four groups, a space between
+  // groups: its digits in groups of eight, its characters in groups of four.
+  template <int width>
+  static char* putGroups(char* p, const char* pieces) {
     for (int group = 0; group < 4; ++group) {
-      std::memcpy(p + 9 * group, digits + 8 * group, 8);
-      p[9 * group + 8] = ' ';
+      std::memcpy(p + (width + 1) * group, pieces + width * group, width);
+      p[(width + 1) * group + width] = ' ';
     }
-    return p + 35;
-  }
-
-  // The characters of a whole line in four groups of four.
-  static char* putColumn(char* c, const char* shown) {
-    for (int group = 0; group < 4; ++group) {
-      std::memcpy(c + 5 * group, shown + 4 * group, 4);
-      c[5 * group + 4] = ' ';
-    }
-    return c + 19;
+    return p + 4 * (width + 1) - 1;
   }
 
   // The 16 bytes of a line that starts with the first of them. A byte at a
@@ -204,9 +197,9 @@ class AsciiDump {
   // digits and characters, and its close.
   void putClosedLine(const char* digits, const char* shown) {
     char* p = out_.reserve(96);
-    p = putGroups(putHead(p), digits);
+    p = putGroups<8>(putHead(p), digits);
     std::memcpy(p, " |=> [  ", 8);
-    p = putColumn(p + 8, shown);
+    p = putGroups<4>(p + 8, shown);
     std::memcpy(p, "  ]", 3);
     out_.commit(p + 3);
     j_ += 16;

@@ -10,6 +10,7 @@
 #include "common/kernels/hex_digits.h"
 #include "common/messages.h"
 #include "promwork/convert/blocks_to_mcs.h"
+#include "promwork/convert/conversion.h"
 #include "promwork/convert/ring_buffer.h"
 #include "promwork/mcs/bytestream.h"
 #include "promwork/mcs/writer.h"
@@ -162,16 +163,12 @@ std::int32_t readHexBlock(tf::Channel& channel, McsRecord& block) {
 }
 
 void convHex2Mcs(tf::Channel* input, tf::Channel& output) {
-  input->attach(tf::openChannel(input->path, "r"));
-  tf::msgPrint(tf::strFormat("Converting HEX file [%s] to MCS format [%s]", input->path.c_str(), output.path.c_str()),
-               tf::kBlankBefore, tf::To::Both);
+  startConversion(*input, output, "Converting HEX file", "MCS format");
   writeBlocksAsMcs(*input, output, [&](McsRecord& block) { return readHexBlock(*input, block); });
 }
 
 void convMcs2Hex(tf::Channel* input, tf::Channel& output, ReaderOptions reading) {
-  input->attach(tf::openChannel(input->path, "r"));
-  tf::msgPrint(tf::strFormat("Converting MCS file [%s] to HEX file [%s]", input->path.c_str(), output.path.c_str()),
-               tf::kBlankBefore, tf::To::Both);
+  startConversion(*input, output, "Converting MCS file", "HEX file");
   {
     // The queue holds back the last bytes read until the next ones arrive.
     RingBuffer queue(kQueueBytes);
@@ -196,9 +193,7 @@ void convMcs2Hex(tf::Channel* input, tf::Channel& output, ReaderOptions reading)
 }
 
 void reformatHex(tf::Channel* input, tf::Channel& output) {
-  input->attach(tf::openChannel(input->path, "r"));
-  tf::msgPrint(tf::strFormat("Reformatting HEX file [%s] to new file [%s]", input->path.c_str(), output.path.c_str()),
-               tf::kBlankBefore, tf::To::Both);
+  startConversion(*input, output, "Reformatting HEX file", "new file");
   // Each line starts with its line break.
   tf::BlockWriter text(output);
   long n = 0;

@@ -15,6 +15,7 @@
 #include "common/messages.h"
 #include "common/text.h"
 #include "promwork/convert/blocks_to_mcs.h"
+#include "promwork/convert/conversion.h"
 #include "promwork/convert/text_out.h"
 #include "promwork/mcs/bytestream.h"
 #include "promwork/mcs/writer.h"
@@ -151,16 +152,11 @@ char* putWordLines(char* out, const std::uint32_t* words, std::size_t n) {
 // The MCS output of the number readers goes out in large blocks.
 constexpr McsWriter::Notes kHeldRecords{.hold = true};
 
-void openInput(tf::Channel& input) { input.attach(tf::openChannel(input.path, "r")); }
-
 }  // namespace
 
 void convMcs2Dec(tf::Channel* input, tf::Channel& output, ReaderOptions reading) {
   tf::checkNull(input, "convMcs2Dec");
-  openInput(*input);
-  tf::msgPrint(
-      tf::strFormat("Converting MCS file [%s] to unsigned byte file [%s]", input->path.c_str(), output.path.c_str()),
-      tf::kBlankBefore, tf::To::Both);
+  startConversion(*input, output, "Converting MCS file", "unsigned byte file");
   std::int32_t bytes = 0;
   {
     tf::BlockWriter text(output);
@@ -184,10 +180,7 @@ void convMcs2Dec(tf::Channel* input, tf::Channel& output, ReaderOptions reading)
 
 void convMcs2Long(tf::Channel* input, tf::Channel& output, int numberFormat, ReaderOptions reading) {
   tf::checkNull(input, "convMcs2Long");
-  openInput(*input);
-  tf::msgPrint(tf::strFormat("Converting MCS file [%s] to unsigned 32-bit hex file [%s]", input->path.c_str(),
-                             output.path.c_str()),
-               tf::kBlankAround, tf::To::Both);
+  startConversion(*input, output, "Converting MCS file", "unsigned 32-bit hex file", tf::kBlankAround);
   std::int32_t bytes = 0;
   std::int32_t words = 0;
   const auto convert = [&]<int kFormat>() {
@@ -308,20 +301,14 @@ std::int32_t readLongBlock(tf::Channel& input, McsRecord& block, int numberForma
 
 void convDec2Mcs(tf::Channel* input, tf::Channel& output) {
   tf::checkNull(input, "convDec2Mcs");
-  openInput(*input);
-  tf::msgPrint(
-      tf::strFormat("Converting unsigned byte file [%s] to MCS format [%s]", input->path.c_str(), output.path.c_str()),
-      tf::kBlankBefore, tf::To::Both);
+  startConversion(*input, output, "Converting unsigned byte file", "MCS format");
   writeBlocksAsMcs(
       *input, output, [&](McsRecord& block) { return readDecBlock(*input, block); }, kHeldRecords);
 }
 
 void convLong2Mcs(tf::Channel* input, tf::Channel& output, int numberFormat) {
   tf::checkNull(input, "convLong2Mcs");
-  openInput(*input);
-  tf::msgPrint(tf::strFormat("Converting unsigned 32-bit hex file [%s] to MCS file [%s]", input->path.c_str(),
-                             output.path.c_str()),
-               tf::kBlankAround, tf::To::Both);
+  startConversion(*input, output, "Converting unsigned 32-bit hex file", "MCS file", tf::kBlankAround);
   writeBlocksAsMcs(
       *input, output, [&](McsRecord& block) { return readLongBlock(*input, block, numberFormat); }, kHeldRecords);
 }
