@@ -36,8 +36,9 @@ std::string differencesText(const std::string& heading, const DiffCollector& dif
                         hexAddress(d.end).c_str(), static_cast<unsigned long long>(d.end - d.start + 1), shown.c_str());
     }
   }
-  out += tf::strFormat("\n%s: %llu differing byte(s) in %zu range(s)\n", diff.equal() ? "equal" : "not equal",
-                       static_cast<unsigned long long>(diff.differingBytes()), differences.size());
+  out += tf::strFormat("\n%s: %llu differing byte(s) in %llu range(s)\n", diff.equal() ? "equal" : "not equal",
+                       static_cast<unsigned long long>(diff.differingBytes()),
+                       static_cast<unsigned long long>(differences.size()));
   return out;
 }
 
@@ -56,7 +57,8 @@ std::string differencesJson(const DiffCollector& diff) {
 
 int compareInputs(tf::ChannelList& inputs, tf::Channel& output, const CompareOptions& options) {
   if (inputs.size() != 2)
-    tf::reportError(tf::strFormat("-compare needs exactly 2 input files, not [%zu]", inputs.size()));
+    tf::reportError(tf::strFormat("-compare needs exactly 2 input files, not [%llu]",
+                                  static_cast<unsigned long long>(inputs.size())));
   const BadChecksum badChecksum = options.testChecksums ? BadChecksum::Stop : BadChecksum::Ignore;
   for (const tf::ChannelPtr& input : inputs)
     tf::msgPrint(tf::strFormat("-> reading MCS file [%s]", input->path.c_str()), tf::kProgressThenLine, tf::To::Both);
@@ -78,10 +80,10 @@ int compareInputs(tf::ChannelList& inputs, tf::Channel& output, const CompareOpt
       tf::msgPrint(tf::strFormat("==> MCS files [%s] and [%s] are equal", a.c_str(), b.c_str()), tf::kLine,
                    tf::To::Both);
     else
-      tf::msgPrint(
-          tf::strFormat("==> MCS files [%s] and [%s] differ: [%llu] bytes in %zu range(s)", a.c_str(), b.c_str(),
-                        static_cast<unsigned long long>(diff.differingBytes()), diff.differences().size()),
-          tf::kLine, tf::To::Both);
+      tf::msgPrint(tf::strFormat("==> MCS files [%s] and [%s] differ: [%llu] bytes in %llu range(s)", a.c_str(),
+                                 b.c_str(), static_cast<unsigned long long>(diff.differingBytes()),
+                                 static_cast<unsigned long long>(diff.differences().size())),
+                   tf::kLine, tf::To::Both);
     output.write(options.json
                      ? differencesJson(diff)
                      : tf::strFormat("%s %s\n", tf::profile().mark, tf::profile().title) +

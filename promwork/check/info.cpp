@@ -71,7 +71,7 @@ std::string sumsText(const ByteSums& sums) {
 }
 
 std::string spansText(const char* title, const std::vector<AddressSpan>& spans) {
-  std::string out = tf::strFormat("  %-16s %zu\n", title, spans.size());
+  std::string out = tf::strFormat("  %-16s %llu\n", title, static_cast<unsigned long long>(spans.size()));
   for (const AddressSpan& span : spans)
     out += tf::strFormat("    %s - %s  %12llu bytes\n", hexAddress(span.start).c_str(), hexAddress(span.end).c_str(),
                          static_cast<unsigned long long>(span.end - span.start + 1));
@@ -82,10 +82,10 @@ std::string summaryLine(long number, const FileInfo& info) {
   const ImageLayout& layout = info.layout;
   if (layout.ranges.empty())
     return tf::strFormat("==> MCS file %3ld [%s] has no data bytes", number, info.name.c_str());
-  return tf::strFormat("==> MCS file %3ld [%s] has [%llu] bytes at [%s -> %s] in %zu range(s), CRC-32 [0x%08X]", number,
-                       info.name.c_str(), static_cast<unsigned long long>(layout.bytes),
+  return tf::strFormat("==> MCS file %3ld [%s] has [%llu] bytes at [%s -> %s] in %llu range(s), CRC-32 [0x%08X]",
+                       number, info.name.c_str(), static_cast<unsigned long long>(layout.bytes),
                        hexAddress(layout.ranges.front().start).c_str(), hexAddress(layout.ranges.back().end).c_str(),
-                       layout.ranges.size(), layout.sums.crc);
+                       static_cast<unsigned long long>(layout.ranges.size()), layout.sums.crc);
 }
 
 }  // namespace
@@ -157,12 +157,12 @@ std::string infoText(const std::vector<FileInfo>& files) {
                            sumsText(*layout.window).c_str());
     out += spansText("ranges", layout.ranges);
     out += spansText("gaps", layout.gaps);
-    out += tf::strFormat("  %-16s %zu\n", "overlaps", info.overlaps.size());
+    out += tf::strFormat("  %-16s %llu\n", "overlaps", static_cast<unsigned long long>(info.overlaps.size()));
     for (const RecordOverlap& o : info.overlaps)
       out += tf::strFormat("    %s  lines %lld and %lld\n", hexAddress(o.address).c_str(),
                            static_cast<long long>(o.lines[0]), static_cast<long long>(o.lines[1]));
     const std::vector<ChecksumError>& errors = info.facts.checksumErrors;
-    out += tf::strFormat("  %-16s %zu\n", "checksum errors", errors.size());
+    out += tf::strFormat("  %-16s %llu\n", "checksum errors", static_cast<unsigned long long>(errors.size()));
     for (const ChecksumError& e : errors)
       out += tf::strFormat("    line %lld: specified 0x%02X, computed 0x%02X\n", static_cast<long long>(e.line),
                            e.specified, e.computed);

@@ -103,8 +103,8 @@ class Verifier {
 
 int verifyReadback(tf::ChannelList& inputs, tf::Channel& output, const VerifyOptions& options) {
   if (inputs.size() != 2)
-    tf::reportError(
-        tf::strFormat("-verify needs exactly 2 input files (MCS image, read-back), not [%zu]", inputs.size()));
+    tf::reportError(tf::strFormat("-verify needs exactly 2 input files (MCS image, read-back), not [%llu]",
+                                  static_cast<unsigned long long>(inputs.size())));
   tf::Channel& image = *inputs[0];
   const std::string& readbackPath = inputs[1]->path;
   tf::msgPrint(tf::strFormat("-> reading MCS file [%s]", image.path.c_str()), tf::kProgressThenLine, tf::To::Both);
@@ -126,9 +126,10 @@ int verifyReadback(tf::ChannelList& inputs, tf::Channel& output, const VerifyOpt
       tf::msgPrint(tf::strFormat("==> read-back [%s] matches MCS file [%s]", readbackPath.c_str(), image.path.c_str()),
                    tf::kLine, tf::To::Both);
     else
-      tf::msgPrint(tf::strFormat("==> read-back [%s] differs from MCS file [%s]: [%llu] bytes in %zu range(s)",
+      tf::msgPrint(tf::strFormat("==> read-back [%s] differs from MCS file [%s]: [%llu] bytes in %llu range(s)",
                                  readbackPath.c_str(), image.path.c_str(),
-                                 static_cast<unsigned long long>(diff.differingBytes()), diff.differences().size()),
+                                 static_cast<unsigned long long>(diff.differingBytes()),
+                                 static_cast<unsigned long long>(diff.differences().size())),
                    tf::kLine, tf::To::Both);
     const std::string heading = tf::strFormat("image     [%s]\nread-back [%s] from %s\n", image.path.c_str(),
                                               readbackPath.c_str(), hexAddress(options.base).c_str());
