@@ -73,6 +73,8 @@ constexpr const char* kUsageLines[] = {
     "               (decimal or 0xNNNN), missing bytes as 0xFF",
     "         -maxsize N = with -info, fail when a file passes N bytes",
     "         -json = write the -compare, -verify or -info report as JSON",
+    "         -crlf = end the lines of every text file written with CR LF",
+    "         -lf = end them with LF only (default: as the system's text files)",
 };
 
 constexpr int kPauseAfter[] = {17, 36};
