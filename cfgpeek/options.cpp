@@ -29,6 +29,8 @@ void usageCallback() {
   tf::msgPrint("Options:", tf::kCodeLine, tf::To::Both);
   tf::msgPrint("  -hex = convert binary/BIT to HEX format", tf::kCodeLine, tf::To::Both);
   tf::msgPrint("  -coe = convert binary/BIT to Tolvan COE 16-bit wide format", tf::kCodeLine, tf::To::Both);
+  tf::msgPrint("  -crlf = end the lines of the output and the log with CR LF", tf::kCodeLine, tf::To::Both);
+  tf::msgPrint("  -lf = end them with LF only (default: as the system's text files)", tf::kCodeLine, tf::To::Both);
 }
 
 int settingsCheck() { return 1; }

@@ -19,7 +19,7 @@ int runCfgpeek(int argc, const char* const* argv) {
     ctx.startTime = tf::printTimeStamp("Start  ", tf::To::Both);
 
     tf::Channel& output = *ctx.output;
-    if (!output.path.empty()) output.attach(tf::openChannel(output.path, "a"));
+    if (!output.path.empty()) output.open("a");
     // The conversion hands the stream whole blocks of text: straight to the
     // file, not through a second buffer.
     if (output.isOpen()) std::setvbuf(output.stream(), nullptr, _IONBF, 0);

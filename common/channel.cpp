@@ -15,6 +15,7 @@ namespace {
 
 constexpr std::size_t kReadBuffer = 256 * 1024;
 constexpr std::size_t kWriteBuffer = 64 * 1024;
+constexpr std::size_t kLineBlock = 64 * 1024;
 
 }  // namespace
 
@@ -25,6 +26,7 @@ Channel::~Channel() { close(); }
 void Channel::attach(std::FILE* stream) {
   close();
   stream_ = stream;
+  crlf_ = false;
   pos_ = end_ = 0;
   sourceDone_ = false;
   eof_ = false;
@@ -43,6 +45,38 @@ int Channel::close() {
   pos_ = end_ = 0;
   buf_.reset();  // the read block goes with the file: many channels stay open only one at a time
   return failed ? EOF : result;
+}
+
+// The text between two line feeds is copied into a block with "\r\n" for
+// each line feed, and the block goes to the stream whole (an unbuffered
+// stream too); a stretch longer than the block goes straight through.
+void Channel::writeCrLf(const char* data, std::size_t n) {
+  if (!lineBlock_) lineBlock_ = std::make_unique_for_overwrite<char[]>(kLineBlock);
+  char* const block = lineBlock_.get();
+  std::size_t used = 0;
+  const char* const end = data + n;
+  while (data < end) {
+    const char* feed = static_cast<const char*>(std::memchr(data, '\n', static_cast<std::size_t>(end - data)));
+    std::size_t length = static_cast<std::size_t>((feed != nullptr ? feed : end) - data);
+    if (kLineBlock - used < length + 2) {
+      writeUnlocked(block, used, stream_);
+      used = 0;
+      if (length + 2 > kLineBlock) {
+        writeUnlocked(data, length, stream_);
+        data += length;
+        length = 0;
+      }
+    }
+    std::memcpy(block + used, data, length);
+    used += length;
+    data += length;
+    if (feed != nullptr) {
+      block[used++] = '\r';
+      block[used++] = '\n';
+      ++data;
+    }
+  }
+  if (used > 0) writeUnlocked(block, used, stream_);
 }
 
 bool Channel::fill(std::size_t want) {
@@ -108,7 +142,7 @@ void closeOrStop(ChannelPtr& place) {
 void reopenChannel(Channel& channel, const char* mode) {
   closeChannel(channel);
   resetChannel(channel);
-  channel.attach(openChannel(channel.path, mode));
+  channel.open(mode);
 }
 
 void releaseChannelList(ChannelList& list) { list.clear(); }
@@ -130,47 +164,73 @@ std::FILE* openOrStop(const std::string& path, const char* systemMode) {
   return stream;
 }
 
-}  // namespace
-
 // Every input is read as raw bytes, so the readers see the same bytes on
 // every platform (they take LF and CR LF line ends alike). Outputs are text
-// unless the mode word ends in 'b': their lines end as the platform's do.
+// unless the mode word ends in 'b'. The lines of a text output end as the
+// platform's do, unless the run asks for LF or CR LF: then the file is opened
+// for bytes and Channel::write makes the line ends.
 constexpr const char* kReadBytes = "rb";
 constexpr const char* kWriteText = "wt";
 constexpr const char* kWriteBytes = "wb";
 constexpr const char* kAppendText = "at";
+constexpr const char* kAppendBytes = "ab";
 
-std::FILE* openChannel(const std::string& path, std::string& mode) {
+// A stream, and whether it is a text output.
+struct Opened {
+  std::FILE* stream;
+  bool text;
+};
+
+// The system mode of a text output: `platformMode`, or its byte form when
+// the run chose a line end.
+const char* textMode(const char* platformMode) {
+  if (runContext().lineEnd == LineEnd::Platform) return platformMode;
+  return platformMode == kAppendText ? kAppendBytes : kWriteBytes;
+}
+
+Opened openStream(const std::string& path, std::string& mode) {
   const ToolProfile& tool = profile();
   char first = mode.empty() ? '\0' : mode[0];
-  bool binary = mode == "ab" || mode == "cb" || mode == "rb" || mode == "tb";
+  bool binary = mode == "ab" || mode == "cb" || mode == "rb" || mode == "tb" || mode == "wb";
   switch (first) {
-    case 'r': return openOrStop(path, kReadBytes);
+    case 'r': return {openOrStop(path, kReadBytes), false};
     case 'w':
-      if (tool.layout == LayoutStyle::Bits) return openOrStop(path, kWriteText);
+      if (binary) return {openOrStop(path, kWriteBytes), false};
+      if (tool.layout == LayoutStyle::Bits) return {openOrStop(path, textMode(kWriteText)), true};
       break;
-    case 'a': return openOrStop(path, binary ? kWriteBytes : kWriteText);
+    case 'a': return {openOrStop(path, binary ? kWriteBytes : textMode(kWriteText)), !binary};
     case 'c':
       if (fileExists(path)) {
         if (askUser(fillPattern(tool.overwritePrompt, path).c_str(), "OE") == 'E') throw RunStop{1};
       }
       mode.assign(1, 'w');
-      return openOrStop(path, binary ? kWriteBytes : kWriteText);
-    case 't': return std::fopen(path.c_str(), kReadBytes);
-    case '+': return std::fopen(path.c_str(), kAppendText);
-    case '@': return openOrStop(path, kAppendText);
+      return {openOrStop(path, binary ? kWriteBytes : textMode(kWriteText)), !binary};
+    case 't': return {std::fopen(path.c_str(), kReadBytes), false};
+    case '+': return {std::fopen(path.c_str(), textMode(kAppendText)), true};
+    case '@': return {openOrStop(path, textMode(kAppendText)), true};
     default: break;
   }
   if (tool.layout == LayoutStyle::Bits) {
     reportError(strFormat("Unknown fopen() mode [%s]", mode.c_str()));
   }
   // The other tool reads with any other word and stays silent on failure.
-  return std::fopen(path.c_str(), kReadBytes);
+  return {std::fopen(path.c_str(), kReadBytes), false};
 }
+
+}  // namespace
+
+std::FILE* openChannel(const std::string& path, std::string& mode) { return openStream(path, mode).stream; }
 
 std::FILE* openChannel(const std::string& path, const char* mode) {
   std::string word(mode);
   return openChannel(path, word);
+}
+
+void Channel::open(const char* mode) {
+  std::string word(mode);
+  const Opened opened = openStream(path, word);
+  attach(opened.stream);
+  crlf_ = opened.text && runContext().lineEnd == LineEnd::CrLf;
 }
 
 int askUser(const char* prompt, const char* answers) {

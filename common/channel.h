@@ -16,6 +16,13 @@ namespace tf {
 /// Token kinds delivered by the tokenizer.
 enum TokenKind : int { kNumber = 0, kWord = 1, kPunct = 2, kSpace = 3, kOther = 4 };
 
+/// How the lines of the text a run writes end (-crlf, -lf).
+enum class LineEnd {
+  Platform,  ///< as the platform's text files do: LF, or CR LF from the C runtime on Windows
+  Lf,
+  CrLf,
+};
+
 class Channel {
  public:
   explicit Channel(std::string path);
@@ -38,6 +45,11 @@ class Channel {
   /// Takes ownership of an open stream (closing any earlier one) and starts
   /// reading it from its current position.
   void attach(std::FILE* stream);
+  /// Opens the channel's file with `mode` (see openChannel) and attaches it.
+  /// A text output writes each '\n' as the run's line end asks; a binary
+  /// output (a mode word ending in 'b', such as "wb") and an input never
+  /// have their bytes changed.
+  void open(const char* mode);
   std::FILE* stream() const { return stream_; }
   bool isOpen() const { return stream_ != nullptr; }
 
@@ -64,9 +76,12 @@ class Channel {
   /// Consumes `n` bytes of what peek() returned.
   void skip(std::size_t n) { pos_ += n; }
 
-  /// Writes raw bytes to the stream (no-op when closed).
+  /// Writes bytes to the stream (no-op when closed); a text output opened
+  /// for CR LF line ends writes each '\n' as "\r\n".
   void write(const char* data, std::size_t n) {
-    if (stream_ != nullptr) writeUnlocked(data, n, stream_);
+    if (stream_ == nullptr) return;
+    if (crlf_) writeCrLf(data, n);
+    else writeUnlocked(data, n, stream_);
   }
   void write(std::string_view s) { write(s.data(), s.size()); }
 
@@ -87,15 +102,18 @@ class Channel {
   int refill();
   const char* peekSlow(std::size_t want, std::size_t& avail);
   bool fill(std::size_t want);
+  void writeCrLf(const char* data, std::size_t n);
 
   ReadingState reading_;
   std::FILE* stream_ = nullptr;
   std::unique_ptr<char[]> buf_;
   std::unique_ptr<char[]> streamBuf_;  // the stream's buffer; outlives it
+  std::unique_ptr<char[]> lineBlock_;  // text with its line ends made CR LF, on its way to the stream
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
   bool sourceDone_ = false;
   bool eof_ = false;
+  bool crlf_ = false;  // each '\n' written goes out as "\r\n"
 };
 
 using ChannelPtr = std::unique_ptr<Channel>;
@@ -120,9 +138,11 @@ void reopenChannel(Channel& channel, const char* mode);
 void releaseChannelList(ChannelList& list);
 
 /// Opens `path` by the first character of `mode` (see the tool profile for
-/// the words each tool uses). May ask before overwriting; a word starting
-/// with 'c' is changed to "w" in place. Returns nullptr only for the test
-/// modes; other failures stop the run.
+/// the words each tool uses); a word ending in 'b' opens a binary output.
+/// May ask before overwriting; a word starting with 'c' is changed to "w" in
+/// place. Returns nullptr only for the test modes; other failures stop the
+/// run. A text output whose lines must end as the run asks is opened through
+/// Channel::open, which knows the line end of the stream.
 std::FILE* openChannel(const std::string& path, std::string& mode);
 std::FILE* openChannel(const std::string& path, const char* mode);
 

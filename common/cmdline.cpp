@@ -134,10 +134,9 @@ void readWrittenFile(ArgCursor& args, Probe* probe, char role) {
   ChannelPtr& held = isLog ? ctx.log : ctx.output;
   held.reset();
   const std::string& path = takeFileName(args, what);
-  std::FILE* stream = openChannel(path, outputMode());
   ChannelPtr channel = makeChannel(path);
-  if (isLog) channel->attach(stream);
-  else std::fclose(stream);
+  if (isLog) channel->open(outputMode());
+  else std::fclose(openChannel(path, outputMode()));
   held = std::move(channel);
 }
 
@@ -184,6 +183,10 @@ void readOptions(ArgCursor& args, Probe* probe) {
       readWrittenFile(args, probe, 'o');
     } else if (option == "xopt") {
       readXopt(args);
+    } else if (option == "crlf" || option == "lf") {
+      // Settled by the first reading, for the whole run: a log named before
+      // the word is opened with it too.
+      if (probe != nullptr) ctx.lineEnd = option == "crlf" ? LineEnd::CrLf : LineEnd::Lf;
     } else if (tool.hooks.optionCallback == nullptr || tool.hooks.optionCallback(args) != 1) {
       std::fputs(strFormat("%s: unknown option [%s]\n", tool.name, option.c_str()).c_str(), ctx.console);
       throw RunStop{1};
@@ -194,7 +197,7 @@ void readOptions(ArgCursor& args, Probe* probe) {
 
 // Sends the console and the report stream to the null device while the
 // first reading runs, and then puts back what it may change: the run
-// context's switches and the tool's settings.
+// context's switches and the tool's settings. The line end it read stays.
 class ProbeScope {
  public:
   ProbeScope()

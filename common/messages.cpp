@@ -67,7 +67,7 @@ Channel* openLog() {
   if (!ctx.log->isOpen()) {
     if (ctx.profile->layout == LayoutStyle::Codes) return nullptr;  // no opening on demand
     ctx.logBroken = true;  // a failed open reports without trying the log again
-    ctx.log->attach(openChannel(ctx.log->path, "w"));
+    ctx.log->open("w");
     ctx.logBroken = false;
   }
   return ctx.log.get();

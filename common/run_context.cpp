@@ -22,6 +22,7 @@ void resetRunContext(const ToolProfile& tool) {
   ctx.stopTime = 0;
   ctx.askBeforeOverwrite = 1;
   ctx.consoleOn = tool.consoleOnAtStart ? 1 : 0;
+  ctx.lineEnd = LineEnd::Platform;
   ctx.helpShowing = false;
   ctx.logBroken = false;
 }
@@ -69,10 +70,10 @@ void printElapsed(std::time_t start, std::time_t stop) {
 
 void openRunFiles() {
   RunContext& ctx = runContext();
-  if (ctx.output && !ctx.output->path.empty()) ctx.output->attach(openChannel(ctx.output->path, "w"));
+  if (ctx.output && !ctx.output->path.empty()) ctx.output->open("w");
   if (ctx.log && !ctx.log->path.empty()) {
     ctx.log->close();
-    ctx.log->attach(openChannel(ctx.log->path, "w"));
+    ctx.log->open("w");
   }
 }
 

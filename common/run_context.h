@@ -86,8 +86,9 @@ struct RunContext {
   ChannelPtr log;
   int askBeforeOverwrite = 1;
   int consoleOn = 1;
-  bool helpShowing = false;  ///< --help prints the usage text: its pauses are left out
-  bool logBroken = false;    ///< the log could not be opened: do not try again
+  LineEnd lineEnd = LineEnd::Platform;  ///< of every text output (-crlf, -lf)
+  bool helpShowing = false;             ///< --help prints the usage text: its pauses are left out
+  bool logBroken = false;               ///< the log could not be opened: do not try again
 
   // Seams for in-process runs; the standard streams unless changed.
   std::FILE* console = stderr;

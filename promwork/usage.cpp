@@ -75,6 +75,8 @@ constexpr const char* kUsageLines[] = {
     "         -json = write the -compare, -verify or -info report as JSON",
     "         -reclen N = at most N (1 to 255) data bytes in each MCS record written",
     "             = N a power of 2: no record crosses a multiple of N",
+    "         -crlf = end the lines of every text file written with CR LF",
+    "         -lf = end them with LF only (default: as the system's text files)",
 };
 
 constexpr int kPauseAfter[] = {17, 36};

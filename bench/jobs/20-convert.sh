@@ -4,10 +4,14 @@ ours "promwork -0" "$work/data.hex" "$work/conv.mcs" \
   "{promwork} -xopt 1 -d -i $work/data.hex -o $work/conv.mcs"
 ours "promwork -0 -reclen 16" "$work/data.hex" "$work/conv16.mcs" \
   "{promwork} -xopt 1 -d -i $work/data.hex -o $work/conv16.mcs -reclen 16"
+ours "promwork -0 -crlf" "$work/data.hex" "$work/conv-crlf.mcs" \
+  "{promwork} -xopt 1 -d -crlf -i $work/data.hex -o $work/conv-crlf.mcs"
 peer "xxd -r -p + objcopy -I binary -O ihex" \
   "xxd -r -p $work/data.hex $work/conv.bin && objcopy -I binary -O ihex $work/conv.bin $work/conv-peer.mcs"
 peer "xxd -r -p + srec_cat -binary -o -intel" \
   "xxd -r -p $work/data.hex $work/conv.bin && srec_cat $work/conv.bin -binary -o $work/conv-srec.mcs -intel -obs=32"
+peer "xxd -r -p + srec_cat -binary -o -intel (CR LF)" \
+  "xxd -r -p $work/data.hex $work/conv.bin && srec_cat $work/conv.bin -binary -o $work/conv-srec-crlf.mcs -intel -obs=32 -line-termination=crlf"
 end_job
 
 job "MCS to HEX text" "$work/data.mcs"

@@ -84,7 +84,7 @@ bool Combiner::overflowAt(std::uint32_t pageAddr) {
   if (log && tf::sameFile(name, log->path))
     tf::reportError(tf::strFormat("(promwork) Overflow file [%s] is the log file; not replaced", name.c_str()));
   outputPlace_ = tf::makeChannel(name);
-  output().attach(tf::openChannel(name, "w"));
+  output().open("w");
   if (sizeIndex_ + 1 < settings_.promSizes.size()) ++sizeIndex_;
   byteLimit_ = settings_.promSizes[sizeIndex_] * kBytesPerKbit;
   writer_->restart(output());

@@ -228,6 +228,34 @@ TEST(Forms, OptionChoosesTheForm) {
   }
 }
 
+// The output and the log end their lines as -crlf or -lf choose (the last
+// one given wins; the log is named before the word), else as the platform's
+// text does; every form is the same text otherwise.
+TEST(Forms, LinesEndAsChosen) {
+  struct Case {
+    std::vector<std::string> words;
+    bool crlf;
+  } cases[] = {{{}, e2e::textLinesEndInCrLf()}, {{"-CRLF"}, true}, {{"-lf"}, false}, {{"-lf", "-crlf"}, true}};
+  e2e::TempDir dir;
+  const std::string data = randomBytes(1000, 5);
+  dir.write("a.bin", data);
+  const std::pair<const char*, std::string> forms[] = {
+      {"", referenceDump(data)}, {"-hex", referenceHex(data)}, {"-coe", referenceCoe(data, "o.txt", "a.bin")}};
+  for (const Case& c : cases) {
+    for (const auto& [form, text] : forms) {
+      std::vector<std::string> args = {"-d", "-l", "run.log"};
+      args.insert(args.end(), c.words.begin(), c.words.end());
+      if (*form != '\0') args.push_back(form);
+      args.insert(args.end(), {"-i", "a.bin", "-o", "o.txt"});
+      ASSERT_EQ(cfgpeek(dir, args).status, 0);
+      EXPECT_EQ(dir.readBytes("o.txt"), c.crlf ? e2e::withCrLf(text) : text) << form << c.words.size();
+      const std::string log = dir.readBytes("run.log");
+      EXPECT_TRUE(e2e::linesEndIn(log, c.crlf)) << form << c.words.size();
+      EXPECT_NE(log.find("Total Byte Count [      1000] in [a.bin]"), std::string::npos) << log;
+    }
+  }
+}
+
 TEST(Forms, OnlyTheFirstInputIsConverted) {
   e2e::TempDir dir;
   dir.write("a.bin", "first");
@@ -316,7 +344,9 @@ const std::string kUsage = kBanner +
                            "Usage: cfgpeek [options] -i <input file> -o <output file>\n"
                            "Options:\n"
                            "  -hex = convert binary/BIT to HEX format\n"
-                           "  -coe = convert binary/BIT to Tolvan COE 16-bit wide format\n";
+                           "  -coe = convert binary/BIT to Tolvan COE 16-bit wide format\n"
+                           "  -crlf = end the lines of the output and the log with CR LF\n"
+                           "  -lf = end them with LF only (default: as the system's text files)\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Cfgpeek, Errors,

@@ -242,6 +242,55 @@ TEST(Channel, EndIsSeenOnlyAfterAReadHitsIt) {
   EXPECT_TRUE(channel->eof());
 }
 
+// With CR LF chosen, a text output writes each '\n' as "\r\n", whatever the
+// pieces the text comes in and wherever its lines fall against the blocks
+// the channel gathers them in (64 KiB); a binary output ("wb"), and any
+// output with LF chosen, gets the bytes as given.
+TEST(Channel, LineEndsOfTextOutputs) {
+  const std::string shortLines = [] {
+    std::string text;
+    for (int i = 0; i < 6000; ++i) text += std::to_string(i) + " a line\n";
+    return text;
+  }();
+  const std::size_t block = 64 * 1024;
+  const std::string texts[] = {
+      "",
+      "\n\n",
+      "a\nbc\n\nd",
+      "\r\n stays \r\r\n",
+      shortLines,
+      std::string(block - 2, 'x') + "\ny\n",
+      std::string(block - 1, 'x') + "\n" + std::string(block - 3, 'z') + "\n\n",
+      std::string(3 * block + 5, 'w') + "\nend",
+      shortLines + std::string(2 * block, 'v') + shortLines,
+  };
+  struct Case {
+    tf::LineEnd lineEnd;
+    const char* mode;
+    bool crlf;
+  } cases[] = {
+      {tf::LineEnd::CrLf, "w", true},
+      {tf::LineEnd::CrLf, "c", true},
+      {tf::LineEnd::CrLf, "wb", false},
+      {tf::LineEnd::Lf, "w", false},
+  };
+  for (const Case& c : cases) {
+    for (const std::string& text : texts) {
+      for (std::size_t piece : {text.size() + 1, std::size_t{1}, std::size_t{7}, block + 3}) {
+        inproc::Session session(bitsTool());
+        tf::runContext().lineEnd = c.lineEnd;
+        tf::ChannelPtr channel = tf::makeChannel((session.dir() / "out.txt").string());
+        channel->open(c.mode);
+        for (std::size_t at = 0; at < text.size(); at += piece) channel->write(text.substr(at, piece));
+        ASSERT_EQ(tf::closeChannel(*channel), 0);
+        const std::string written = session.dir().readBytes("out.txt");
+        EXPECT_TRUE(written == (c.crlf ? e2e::withCrLf(text) : text))
+            << c.mode << " with " << text.size() << " bytes in pieces of " << piece << ": " << written.size();
+      }
+    }
+  }
+}
+
 TEST(Channel, ReadingADirectoryIsAnError) {
   inproc::Session session(bitsTool());
   tf::ChannelPtr channel = tf::makeChannel(session.dir().path().string());

@@ -1,7 +1,10 @@
 // The command line, the run skeleton and -bytecount, run as the real binary.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -149,7 +152,7 @@ std::string usageScreen(const std::string& reason) {
   return kBanner + reason + "\nUsage: promwork [options] -i <input file> -o <output file>\n";
 }
 
-TEST(Usage, SixtyOneLinesTwoPausesStatusZero) {
+TEST(Usage, SixtyThreeLinesTwoPausesStatusZero) {
   e2e::TempDir dir;
   e2e::RunResult run = runPromwork(dir, {}, "first\n\n");
   EXPECT_EQ(run.status, 0);
@@ -165,8 +168,11 @@ TEST(Usage, SixtyOneLinesTwoPausesStatusZero) {
   EXPECT_EQ(lines(run.err.substr(first + pause.size(), second - first - pause.size())), 19);
   std::string tail = run.err.substr(second + pause.size());
   // The lines of the checks follow the last of the others, then the two of
-  // -reclen.
-  EXPECT_EQ(lines(tail), 13 + 12 + 2);
+  // -reclen and the two of the line ends.
+  EXPECT_EQ(lines(tail), 13 + 12 + 2 + 2);
+  EXPECT_TRUE(
+      tail.ends_with("         -crlf = end the lines of every text file written with CR LF\n"
+                     "         -lf = end them with LF only (default: as the system's text files)\n"));
   const std::string checks = "         -compare = compare the data of two MCS files address by address\n";
   const std::size_t at = tail.find(checks);
   ASSERT_NE(at, std::string::npos);
@@ -301,25 +307,84 @@ TEST(ByteCount, ChecksumMismatchAndItsSwitch) {
   EXPECT_EQ(run.err.find("Checksum"), std::string::npos);
 }
 
-// Written text ends its lines as the platform's text does: LF on Linux,
-// CR LF from the Windows build, in the output as in the log.
-TEST(Output, LinesEndAsThePlatformsText) {
-  e2e::TempDir dir;
-  dir.write("a.mcs", kSmall);
-  ASSERT_EQ(runPromwork(dir, {"-bytecount", "-i", "a.mcs", "-o", "c.txt", "-l", "log.txt"}).status, 0);
-  ASSERT_EQ(runPromwork(dir, {"-7", "-i", "a.mcs", "-o", "r.mcs"}).status, 0);
-  bool crlf = e2e::textLinesEndInCrLf();
-  for (const char* name : {"c.txt", "log.txt", "r.mcs"}) {
-    std::string bytes = dir.readBytes(name);
-    std::size_t lines = 0, crlfLines = 0;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-      if (bytes[i] != '\n') continue;
-      ++lines;
-      if (i > 0 && bytes[i - 1] == '\r') ++crlfLines;
+// Written text ends its lines as the platform's text does (LF on Linux, CR LF
+// from the Windows build), or as -crlf or -lf choose, the last one given
+// wherever it stands: in the output, in the log (also one named before the
+// word, and that of a run that stops), in the overflow files of -16. Only
+// the line ends differ from one choice to another.
+TEST(Output, LinesEndAsThePlatformsTextOrAsChosen) {
+  struct Case {
+    std::vector<std::string> words;
+    bool crlf;
+  } cases[] = {
+      {{}, e2e::textLinesEndInCrLf()}, {{"-crlf"}, true},         {{"-LF"}, false},
+      {{"-lf", "-CrLf"}, true},        {{"-crlf", "-lf"}, false},
+  };
+  // Each run with the words in place of "*" (or the first word in place of
+  // "<" and the others in place of ">"), and the files it writes.
+  const std::vector<std::pair<std::vector<std::string>, std::vector<std::string>>> runs = {
+      {{"-bytecount", "-i", "a.mcs", "-o", "c.txt", "-l", "log.txt", "*"}, {"c.txt", "log.txt"}},
+      {{"-7", "<", "-l", "log7.txt", ">", "-i", "a.mcs", "-o", "r.mcs"}, {"r.mcs", "log7.txt"}},
+      {{"-16", "-s", "512", "-i", "p.mcs", "-o", "out.mcs", "-l", "log16.txt", "*"},
+       {"out.mcs", "out_0001.mcs", "log16.txt"}},
+      {{"<", "-l", "stop.txt", ">", "-i", "none.mcs", "-o", "o.txt"}, {"stop.txt"}},
+  };
+  std::map<std::string, std::string> firstText;  // each file of the first case, its line ends made LF
+  for (const Case& c : cases) {
+    e2e::TempDir dir;
+    dir.write("a.mcs", kSmall);
+    dir.write("p.mcs", mcs_text::image(promwork_run::pattern(98304)));
+    for (const auto& [words, files] : runs) {
+      std::vector<std::string> args;
+      for (const std::string& word : words) {
+        const std::size_t from = word == ">" && !c.words.empty() ? 1 : 0;
+        const std::size_t to = word == "<" ? std::min<std::size_t>(1, c.words.size()) : c.words.size();
+        if (word == "*" || word == "<" || word == ">")
+          args.insert(args.end(), c.words.begin() + from, c.words.begin() + to);
+        else args.push_back(word);
+      }
+      runPromwork(dir, args);
+      for (const std::string& name : files) {
+        const std::string bytes = dir.readBytes(name);
+        EXPECT_GE(std::count(bytes.begin(), bytes.end(), '\n'), 2) << name;
+        EXPECT_TRUE(e2e::linesEndIn(bytes, c.crlf)) << name << " with " << ::testing::PrintToString(c.words);
+        std::string text = maskDates(bytes);
+        text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+        if (!firstText.contains(name)) firstText[name] = text;
+        EXPECT_EQ(text, firstText[name]) << name << " with " << ::testing::PrintToString(c.words);
+      }
     }
-    EXPECT_GE(lines, 2u) << name;
-    EXPECT_EQ(crlfLines, crlf ? lines : 0u) << name;
   }
+}
+
+// An MCS file written with CR LF line ends reads back the same: through
+// objcopy and srec_cat, and through promwork's own readers (-1, -7, -16 and
+// -compare), which give from it what they give from the file with LF ends.
+TEST(Output, CrLfFilesReadBackTheSame) {
+  e2e::TempDir dir;
+  const mcs_text::Bytes data = promwork_run::pattern(70000, 11);
+  dir.write("data.hex", mcs_text::hexLines(data));
+  ASSERT_EQ(runPromwork(dir, {"-crlf", "-i", "data.hex", "-o", "crlf.mcs"}).status, 0);
+  ASSERT_EQ(runPromwork(dir, {"-lf", "-i", "data.hex", "-o", "lf.mcs"}).status, 0);
+  EXPECT_EQ(dir.readBytes("crlf.mcs"), e2e::withCrLf(dir.readBytes("lf.mcs")));
+  EXPECT_EQ(promwork_run::mcsData(dir, "crlf.mcs"), mcs_text::asString(data));
+  if (std::system("command -v srec_cat >/dev/null 2>&1") == 0) {
+    const std::string command =
+        "srec_cat '" + (dir / "crlf.mcs").string() + "' -intel -o '" + (dir / "srec.bin").string() + "' -binary";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(dir.readBytes("srec.bin"), mcs_text::asString(data));
+  }
+  for (const std::vector<std::string>& mode : {std::vector<std::string>{"-1"}, {"-7"}, {"-16", "-s", "1024"}}) {
+    for (const char* input : {"crlf.mcs", "lf.mcs"}) {
+      std::vector<std::string> args = mode;
+      args.insert(args.end(), {"-d", "-i", input, "-o", std::string(input) + ".out"});
+      EXPECT_EQ(runPromwork(dir, args).status, 0) << mode[0] << " " << input;
+    }
+    EXPECT_EQ(dir.readBytes("crlf.mcs.out"), dir.readBytes("lf.mcs.out")) << mode[0];
+  }
+  e2e::RunResult compare = runPromwork(dir, {"-compare", "-json", "-i", "crlf.mcs", "lf.mcs", "-o", "cmp.json"});
+  EXPECT_EQ(compare.status, 0);
+  EXPECT_NE(dir.read("cmp.json").find("\"equal\": true"), std::string::npos) << dir.read("cmp.json");
 }
 
 TEST(Output, WriteFailureOfTheOutputOrTheLogIsAnError) {

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <regex>
@@ -128,6 +129,25 @@ std::vector<std::string> launcher() {
 bool textLinesEndInCrLf() {
   const std::string bin = promworkBin();
   return bin.size() > 4 && bin.compare(bin.size() - 4, 4, ".exe") == 0;
+}
+
+std::string withCrLf(const std::string& text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 16);
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+::testing::AssertionResult linesEndIn(const std::string& bytes, bool crlf) {
+  std::string lf = bytes;
+  lf.erase(std::remove(lf.begin(), lf.end(), '\r'), lf.end());
+  if (crlf ? bytes == withCrLf(lf) : lf.size() == bytes.size()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "expected " << (crlf ? "CR LF" : "LF") << " line ends in " << bytes.size()
+                                       << " bytes, of which " << bytes.size() - lf.size() << " are CRs, for "
+                                       << std::count(lf.begin(), lf.end(), '\n') << " line feeds";
 }
 
 void installTool(const fs::path& at, const std::string& binary) {

@@ -89,6 +89,14 @@ std::vector<std::string> launcher();
 /// compared exactly. Tests of Linux-only things skip themselves then.
 bool textLinesEndInCrLf();
 
+/// `text` with every line feed made CR LF.
+std::string withCrLf(const std::string& text);
+
+/// Passes when the line ends of a written file are all CR LF (`crlf`: every
+/// line feed follows a carriage return, and no other carriage return is
+/// there), or all LF (no carriage return at all).
+::testing::AssertionResult linesEndIn(const std::string& bytes, bool crlf);
+
 /// Makes `at` start `binary` (through the launcher when one is set), for
 /// runs that find the tools on the PATH.
 void installTool(const std::filesystem::path& at, const std::string& binary);
