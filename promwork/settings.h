@@ -35,6 +35,7 @@ enum class Mode : int {
   Compare = 19,
   Verify = 20,
   Info = 21,
+  Swap = 24,
 };
 
 struct RunSettings {
@@ -57,6 +58,7 @@ struct RunSettings {
   std::int64_t maxSize = -1;      ///< -maxsize, or -1
   std::int64_t base = 0;          ///< -base
   std::string readRangeWords[2];  ///< -readrange's words as given, read again by -info
+  std::int32_t swapWidth = 2;     ///< -swap: bytes of a word (2 or 4), 1 for the halves of each byte
 };
 
 /// The one settings record of the process.
