@@ -58,8 +58,13 @@ struct RunSettings {
   std::int64_t maxSize = -1;      ///< -maxsize, or -1
   std::int64_t base = 0;          ///< -base
   std::string readRangeWords[2];  ///< -readrange's words as given, read again by -info
+  std::int32_t recordBytes = 0;   ///< -reclen, 0 when not given
   std::int32_t swapWidth = 2;     ///< -swap: bytes of a word (2 or 4), 1 for the halves of each byte
 };
+
+/// The most data bytes of the MCS records a run writes (McsWriter's
+/// Notes::recordBytes): those of -reclen when given, else 32.
+std::int32_t mcsRecordBytes(const RunSettings& settings);
 
 /// The one settings record of the process.
 RunSettings& runSettings();
