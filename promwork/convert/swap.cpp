@@ -82,15 +82,16 @@ std::string unitWords(SwapUnit unit) {
 
 int swapMcsWords(tf::ChannelList& inputs, tf::Channel& output, const SwapOptions& options) {
   if (inputs.size() != 1)
-    tf::reportError(tf::strFormat("-swap needs exactly 1 input file, not [%llu]",
-                                  static_cast<unsigned long long>(inputs.size())));
+    tf::reportError(
+        tf::strFormat("-swap needs exactly 1 input file, not [%llu]", static_cast<unsigned long long>(inputs.size())));
   tf::Channel& input = *inputs.front();
   tf::msgPrint(tf::strFormat("Swapping %s of MCS file [%s] to MCS file [%s]", unitWords(options.unit).c_str(),
                              input.path.c_str(), output.path.c_str()),
-               tf::kBlankBefore, tf::To::Both);
+               tf::kBlankBefore | tf::kLine, tf::To::Both);
   const BadChecksum badChecksum = options.testChecksums ? BadChecksum::Stop : BadChecksum::Ignore;
   McsWriter::Notes notes;
   notes.recordBytes = options.recordBytes;
+  notes.progressEnd = false;  // the summary ends the line
   // Streamed while the records ascend; read whole into a sparse image, the
   // output begun anew, when they go back.
   for (bool sparse = false;; sparse = true) {
@@ -106,9 +107,9 @@ int swapMcsWords(tf::ChannelList& inputs, tf::Channel& output, const SwapOptions
         const RecordFacts& facts = source.facts();
         if (facts.startAddress) writer.setStartAddress(facts.startType, *facts.startAddress);
         writer.finish();
-        tf::msgPrint(tf::strFormat("==> %llu bytes swapped to MCS file [%s]",
+        tf::msgPrint(tf::strFormat("==> [%llu] bytes swapped into MCS file [%s]",
                                    static_cast<unsigned long long>(pass.bytes), output.path.c_str()),
-                     tf::kLine, tf::To::Both);
+                     tf::kBlankBefore | tf::kLine, tf::To::Both);
         return 1;
       }
     }
