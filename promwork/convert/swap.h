@@ -39,6 +39,7 @@ class WordSwapper {
   /// piece does not continue. The swapper takes no piece after that.
   template <class Emit>
   std::optional<std::uint64_t> add(DataPiece piece, Emit&& emit) {
+    if (piece.count == 0) return std::nullopt;  // holds no byte of any word
     if (held_ > 0) {
       if (piece.address != heldAddress_ + held_) return heldAddress_;
       const std::size_t k = std::min(piece.count, width_ - held_);
@@ -50,7 +51,7 @@ class WordSwapper {
       swapWords(unit_, word_, swapped, width_);
       emit(heldAddress_, static_cast<const std::uint8_t*>(swapped), width_);
       held_ = 0;
-    } else if (piece.count > 0 && piece.address % width_ != 0) {
+    } else if (piece.address % width_ != 0) {
       return piece.address - piece.address % width_;
     }
     const std::size_t whole = piece.count - piece.count % width_;

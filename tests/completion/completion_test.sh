@@ -42,4 +42,6 @@ expect "promwork -j" "-json"
 expect "promwork -v" "-verify"
 expect "promwork -base " ""
 expect "promwork -maxsize " ""
+expect "promwork -sw" "-swap"
+expect "promwork -SWAP n" "nibble"
 exit $failed

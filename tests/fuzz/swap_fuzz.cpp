@@ -3,7 +3,6 @@
 // a piece right after the one before continues it, so words straddle pieces.
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <vector>
 
@@ -12,7 +11,8 @@
 
 namespace {
 
-using Image = std::map<std::uint64_t, std::uint8_t>;
+// A byte by address from 0, -1 where there is none.
+using Image = std::vector<int>;
 using fuzzing::check;
 
 }  // namespace
@@ -22,56 +22,53 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   constexpr promwork::SwapUnit kUnits[] = {promwork::SwapUnit::Two, promwork::SwapUnit::Four,
                                            promwork::SwapUnit::Nibble};
   const promwork::SwapUnit unit = kUnits[data[0] % 3];
-  const std::uint64_t width = static_cast<std::uint64_t>(unit);
+  const std::size_t width = static_cast<std::size_t>(unit);
 
   // Each piece: its length (with the top bit, 67 times the rest, past the
   // swapper's block) and the gap before it; the bytes come from a generator.
   std::vector<std::vector<std::uint8_t>> bytes;
-  std::vector<std::uint64_t> addresses;
-  Image image;
-  std::uint64_t end = 0;
+  std::vector<std::size_t> addresses;
+  std::size_t end = 0;
   std::uint32_t state = 1;
   for (std::size_t i = 1; i + 2 <= size; i += 2) {
     const std::size_t n = (data[i] & 0x7Fu) * ((data[i] & 0x80u) != 0 ? 67u : 1u);
-    const std::uint64_t address = end + data[i + 1];
+    addresses.push_back(end + data[i + 1]);
     std::vector<std::uint8_t>& piece = bytes.emplace_back(n);
-    for (std::size_t k = 0; k < n; ++k) {
+    for (std::uint8_t& byte : piece) {
       state = state * 1103515245u + 12345u;
-      piece[k] = static_cast<std::uint8_t>(state >> 16);
-      image[address + k] = piece[k];
+      byte = static_cast<std::uint8_t>(state >> 16);
     }
-    addresses.push_back(address);
-    end = address + n;
+    end = addresses.back() + n;
   }
+  Image image(end + width, -1);
   std::vector<promwork::DataPiece> pieces;
-  for (std::size_t k = 0; k < bytes.size(); ++k) pieces.push_back({addresses[k], bytes[k].data(), bytes[k].size()});
+  for (std::size_t k = 0; k < bytes.size(); ++k) {
+    pieces.push_back({addresses[k], bytes[k].data(), bytes[k].size()});
+    for (std::size_t b = 0; b < bytes[k].size(); ++b) image[addresses[k] + b] = bytes[k][b];
+  }
 
   // The model: the lowest word only partly present, and every whole word
   // below it swapped.
   std::optional<std::uint64_t> partial;
-  Image expected;
-  for (auto it = image.begin(); it != image.end() && !partial;) {
-    const std::uint64_t word = it->first - it->first % width;
-    bool whole = true;
-    for (std::uint64_t k = 0; k < width; ++k) whole = whole && image.count(word + k) != 0;
-    if (!whole) {
-      partial = word;
-      break;
+  Image expected(image.size(), -1);
+  for (std::size_t word = 0; word < end && !partial; word += width) {
+    std::size_t present = 0;
+    for (std::size_t k = 0; k < width; ++k) present += image[word + k] >= 0 ? 1 : 0;
+    if (present > 0 && present < width) partial = word;
+    if (present < width) continue;
+    for (std::size_t k = 0; k < width; ++k) {
+      const int byte = image[word + width - 1 - k];
+      expected[word + k] = unit == promwork::SwapUnit::Nibble ? (byte << 4 & 0xF0) | byte >> 4 : byte;
     }
-    for (std::uint64_t k = 0; k < width; ++k) {
-      const std::uint8_t byte = image.at(word + width - 1 - k);
-      expected[word + k] = unit == promwork::SwapUnit::Nibble ? static_cast<std::uint8_t>(byte << 4 | byte >> 4) : byte;
-    }
-    it = image.lower_bound(word + width);
   }
 
   promwork::WordSwapper swapper(unit);
-  Image swapped;
+  Image swapped(image.size(), -1);
   std::uint64_t next = 0;
   std::optional<std::uint64_t> found;
   for (const promwork::DataPiece& piece : pieces) {
     found = swapper.add(piece, [&](std::uint64_t address, const std::uint8_t* out, std::size_t n) {
-      check(address >= next && n > 0 && n % width == 0);
+      check(address >= next && n > 0 && n % width == 0 && address + n <= end);
       for (std::size_t k = 0; k < n; ++k) swapped[address + k] = out[k];
       next = address + n;
     });
