@@ -73,6 +73,8 @@ constexpr const char* kUsageLines[] = {
     "               (decimal or 0xNNNN), missing bytes as 0xFF",
     "         -maxsize N = with -info, fail when a file passes N bytes",
     "         -json = write the -compare, -verify or -info report as JSON",
+    "         -reclen N = at most N (1 to 255) data bytes in each MCS record written",
+    "             = N a power of 2: no record crosses a multiple of N",
     "         -swap W = swap the bytes of each W-byte word of an MCS file",
     "             = W = 2 or 4, words aligned by address; MCS addresses retained",
     "             = W = nibble swaps the two halves of every byte",

@@ -42,6 +42,8 @@ expect "promwork -j" "-json"
 expect "promwork -v" "-verify"
 expect "promwork -base " ""
 expect "promwork -maxsize " ""
+expect "promwork -rec" "-reclen"
+expect "promwork -RECLEN " ""
 expect "promwork -sw" "-swap"
 expect "promwork -SWAP n" "nibble"
 exit $failed
