@@ -17,30 +17,14 @@ std::optional<SwapUnit> parseSwapUnit(const std::string& word) {
   return std::nullopt;
 }
 
-void swapWords(SwapUnit unit, const std::uint8_t* from, std::uint8_t* to, std::size_t n) {
-  switch (unit) {
-    case SwapUnit::Nibble:
-      std::memcpy(to, from, n);
-      tf::rotateLeftOf(to, n, 4);
-      break;
-    case SwapUnit::Two:
-      for (std::size_t i = 0; i < n; i += 2) {
-        to[i] = from[i + 1];
-        to[i + 1] = from[i];
-      }
-      break;
-    case SwapUnit::Four:
-      for (std::size_t i = 0; i < n; i += 4) {
-        to[i] = from[i + 3];
-        to[i + 1] = from[i + 2];
-        to[i + 2] = from[i + 1];
-        to[i + 3] = from[i];
-      }
-      break;
-  }
-}
-
 namespace {
+
+// Reverses the bytes of every W-byte word.
+template <std::size_t W>
+void reverseWords(const std::uint8_t* from, std::uint8_t* to, std::size_t n) {
+  for (std::size_t i = 0; i < n; i += W)
+    for (std::size_t k = 0; k < W; ++k) to[i + k] = from[i + W - 1 - k];
+}
 
 // What one pass over the input found.
 struct SwapPass {
@@ -79,6 +63,17 @@ std::string unitWords(SwapUnit unit) {
 }
 
 }  // namespace
+
+void swapWords(SwapUnit unit, const std::uint8_t* from, std::uint8_t* to, std::size_t n) {
+  switch (unit) {
+    case SwapUnit::Nibble:
+      std::memcpy(to, from, n);
+      tf::rotateLeftOf(to, n, 4);
+      break;
+    case SwapUnit::Two: reverseWords<2>(from, to, n); break;
+    case SwapUnit::Four: reverseWords<4>(from, to, n); break;
+  }
+}
 
 int swapMcsWords(tf::ChannelList& inputs, tf::Channel& output, const SwapOptions& options) {
   if (inputs.size() != 1)
