@@ -124,6 +124,13 @@ constexpr ModeEntry kModes[] = {
      [](const Operands& o) { return verifyReadback(o.inputs, *o.output, verifyOptions(o.settings)); }},
     {Mode::Info, "info",
      [](const Operands& o) { return reportImageInfo(o.inputs, *o.output, infoOptions(o.settings)); }},
+    {Mode::Swap, "swap",
+     [](const Operands& o) {
+       const RunSettings& s = o.settings;
+       return swapMcsWords(o.inputs, *o.output,
+                           {static_cast<SwapUnit>(s.swapWidth), mcsRecordBytes(s), s.checksumTest != 0});
+     },
+     kWritesRecords},
 };
 
 }  // namespace

@@ -10,4 +10,5 @@
 #include "promwork/convert/numbers.h"
 #include "promwork/convert/random.h"
 #include "promwork/convert/rewrite.h"
+#include "promwork/convert/swap.h"
 #include "promwork/mcs/bytecount.h"

@@ -10,6 +10,7 @@
 #include "common/run_context.h"
 #include "common/text.h"
 #include "promwork/check/check_modes.h"
+#include "promwork/convert/swap.h"
 #include "promwork/mcs/writer.h"
 #include "promwork/modes.h"
 #include "promwork/settings.h"
@@ -99,6 +100,10 @@ int optionCallback(tf::ArgCursor& args) {
         if (n != 4) std::fputs(tf::strFormat("%s: will default to KVR04M\n", kTool).c_str(), tf::runContext().console);
         settings.promRows = 1024;
       }
+    } else if (mode == Mode::Swap) {
+      const std::optional<SwapUnit> unit = parseSwapUnit(requireArg(args, "%s: specify -swap 2, 4 or nibble"));
+      if (!unit) argumentError("%s: specify -swap 2, 4 or nibble");
+      settings.swapWidth = static_cast<std::int32_t>(*unit);
     }
   } else if (is(word, "readrange")) {
     const std::string& count = requireArg(args, "%s: specify number (decimal) of bytes to convert to ASCII");

@@ -35,6 +35,7 @@ enum class Mode : int {
   Compare = 19,
   Verify = 20,
   Info = 21,
+  Swap = 24,
 };
 
 struct RunSettings {
@@ -58,6 +59,7 @@ struct RunSettings {
   std::int64_t base = 0;          ///< -base
   std::string readRangeWords[2];  ///< -readrange's words as given, read again by -info
   std::int32_t recordBytes = 0;   ///< -reclen, 0 when not given
+  std::int32_t swapWidth = 2;     ///< -swap: bytes of a word (2 or 4), 1 for the halves of each byte
 };
 
 /// The most data bytes of the MCS records a run writes (McsWriter's

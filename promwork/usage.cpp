@@ -75,6 +75,9 @@ constexpr const char* kUsageLines[] = {
     "         -json = write the -compare, -verify or -info report as JSON",
     "         -reclen N = at most N (1 to 255) data bytes in each MCS record written",
     "             = N a power of 2: no record crosses a multiple of N",
+    "         -swap W = swap the bytes of each W-byte word of an MCS file",
+    "             = W = 2 or 4, words aligned by address; MCS addresses retained",
+    "             = W = nibble swaps the two halves of every byte",
     "         -crlf = end the lines of every text file written with CR LF",
     "         -lf = end them with LF only (default: as the system's text files)",
 };

@@ -54,9 +54,10 @@ bool McsImageReader::readRecord(DataPiece& piece) {
       case kEofRecord: ended_ = true; break;
       case kStartSegmentRecord:
       case kStartLinearRecord:
-        if (record_.count >= 4)
-          facts_.startAddress = static_cast<std::uint32_t>(record_.data[0]) << 24 | record_.data[1] << 16 |
-                                record_.data[2] << 8 | record_.data[3];
+        if (record_.count < 4) break;
+        facts_.startType = static_cast<std::uint8_t>(record_.type);
+        facts_.startAddress = static_cast<std::uint32_t>(record_.data[0]) << 24 | record_.data[1] << 16 |
+                              record_.data[2] << 8 | record_.data[3];
         break;
       default: addresses_.apply(record_);
     }

@@ -30,6 +30,7 @@ struct RecordFacts {
   std::uint64_t counts[6] = {};  ///< records of types 00 to 05
   std::vector<ChecksumError> checksumErrors;
   std::optional<std::uint32_t> startAddress;  ///< of the last type 03 or 05 record
+  std::uint8_t startType = 0;                 ///< that record's type
 };
 
 /// What the reader does with a record whose checksum does not match.
@@ -172,6 +173,8 @@ class ImageSource {
 
   bool next(DataPiece& piece) { return sparse_ ? sparse_->next(piece) : ascending_->next(piece); }
   bool wentBack() const { return ascending_ && ascending_->wentBack(); }
+  /// What the records said besides their data, as far as they were read.
+  const RecordFacts& facts() const { return reader_->facts(); }
 
  private:
   tf::Channel& input_;

@@ -46,4 +46,6 @@ expect "promwork -rec" "-reclen"
 expect "promwork -RECLEN " ""
 expect "promwork -cr" "-crlf"
 expect "cfgpeek -l" "-l -lf"
+expect "promwork -sw" "-swap"
+expect "promwork -SWAP n" "nibble"
 exit $failed
