@@ -82,7 +82,7 @@ int swapMcsWords(tf::ChannelList& inputs, tf::Channel& output, const SwapOptions
   tf::Channel& input = *inputs.front();
   tf::msgPrint(tf::strFormat("Swapping %s of MCS file [%s] to MCS file [%s]", unitWords(options.unit).c_str(),
                              input.path.c_str(), output.path.c_str()),
-               tf::kBlankBefore | tf::kLine, tf::To::Both);
+               tf::kBlankAround, tf::To::Both);
   const BadChecksum badChecksum = options.testChecksums ? BadChecksum::Stop : BadChecksum::Ignore;
   McsWriter::Notes notes;
   notes.recordBytes = options.recordBytes;
@@ -104,15 +104,16 @@ int swapMcsWords(tf::ChannelList& inputs, tf::Channel& output, const SwapOptions
         writer.finish();
         tf::msgPrint(tf::strFormat("==> [%llu] bytes swapped into MCS file [%s]",
                                    static_cast<unsigned long long>(pass.bytes), output.path.c_str()),
-                     tf::kBlankBefore | tf::kLine, tf::To::Both);
+                     tf::kBlankAround, tf::To::Both);
         return 1;
       }
     }
     tf::reopenChannel(output, "w");
-    if (!wentBack)
-      tf::reportError(tf::strFormat("the %d-byte word at [%s] is only partly present in MCS file [%s]",
-                                    static_cast<int>(options.unit), hexAddress(*pass.partial).c_str(),
-                                    input.path.c_str()));
+    if (wentBack) continue;
+    tf::msgPrint("", tf::kProgressReturnLine, tf::To::Console);  // past a page's progress line
+    tf::reportError(tf::strFormat("the %d-byte word at [%s] is only partly present in MCS file [%s]",
+                                  static_cast<int>(options.unit), hexAddress(*pass.partial).c_str(),
+                                  input.path.c_str()));
   }
 }
 
