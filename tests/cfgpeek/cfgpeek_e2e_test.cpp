@@ -316,7 +316,9 @@ const std::string kUsage = kBanner +
                            "Usage: cfgpeek [options] -i <input file> -o <output file>\n"
                            "Options:\n"
                            "  -hex = convert binary/BIT to HEX format\n"
-                           "  -coe = convert binary/BIT to Tolvan COE 16-bit wide format\n";
+                           "  -coe = convert binary/BIT to Tolvan COE 16-bit wide format\n"
+                           "  -info = report on binary/BIT: header, sync word, width pattern, bit order\n"
+                           "  -json = write the -info report as JSON (implies -info)\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Cfgpeek, Errors,
