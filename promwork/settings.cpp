@@ -2,10 +2,15 @@
 #include "promwork/settings.h"
 
 #include "common/run_context.h"
+#include "promwork/mcs/writer.h"
 
 namespace promwork {
 
 RunSettings& runSettings() { return tf::settingsRecord<RunSettings>(); }
+
+std::int32_t mcsRecordBytes(const RunSettings& settings) {
+  return settings.recordBytes != 0 ? settings.recordBytes : kDataRecordBytes;
+}
 
 void resetRunSettings() { tf::resetSettingsRecord<RunSettings>(); }
 

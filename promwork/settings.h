@@ -57,7 +57,12 @@ struct RunSettings {
   std::int64_t maxSize = -1;      ///< -maxsize, or -1
   std::int64_t base = 0;          ///< -base
   std::string readRangeWords[2];  ///< -readrange's words as given, read again by -info
+  std::int32_t recordBytes = 0;   ///< -reclen, 0 when not given
 };
+
+/// The most data bytes of the MCS records a run writes (McsWriter's
+/// Notes::recordBytes): those of -reclen when given, else 32.
+std::int32_t mcsRecordBytes(const RunSettings& settings);
 
 /// The one settings record of the process.
 RunSettings& runSettings();

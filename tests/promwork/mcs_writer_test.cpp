@@ -1,6 +1,7 @@
 // The MCS writer called byte by byte and in runs, with gaps and page hooks, in-process.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <span>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "promwork/mcs/writer.h"
 #include "promwork/run.h"
 #include "promwork_run.h"
+#include "written_mcs.h"
 
 namespace {
 
@@ -82,11 +84,7 @@ TEST(McsWriter, NotesOfTheLastRecord) {
 
 TEST(McsWriter, GapsSkippedOrPadded) {
   auto ff = [](std::size_t n) { return Bytes(n, 0xFF); };
-  auto join = [](std::vector<Bytes> parts) {
-    Bytes all;
-    for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
-    return all;
-  };
+  using mcs_text::join;
   struct Case {
     const char* name;
     Bytes before;
@@ -206,6 +204,149 @@ TEST(McsWriter, RefusesDataBeyondThe32BitAddressSpace) {
     EXPECT_TRUE(written[inOneRun].ends_with(":02000004FFFFFC\n" + lastWritten));
   }
   EXPECT_TRUE(written[0] == written[1]);
+}
+
+// Runs of bytes placed with moveTo() in records of other lengths: the
+// records keep the length rules, pages get an address record only where
+// data is written, and the general tools read the same bytes at the same
+// addresses.
+TEST(McsWriter, RecordLengthsAndAddressesAgreeWithPeers) {
+  struct Segment {
+    std::uint32_t at;
+    std::vector<std::size_t> runs;
+  };
+  struct Case {
+    std::int32_t recordBytes;
+    std::vector<Segment> segments;
+  } cases[] = {
+      {32, {{0, {70000}}}},
+      {16, {{0x1235, {1, 15, 16, 17, 1000}}, {0x1FFF9, {40}}}},
+      {1, {{0xFFFE, {5}}}},
+      {255, {{0xFF00, {70000}}}},                         // cut at the pages' ends
+      {3, {{7, {10, 2}}, {0x30001, {8}}}},                // pages 1 and 2 have no data
+      {100, {{0xFFCE, {30, 300}}, {0xFFCE + 330, {5}}}},  // moved to the next byte: a new run
+      {64, {{0x12345678, {1, 4096, 63}}}},
+      {128, {{0xFFFFFF00, {256}}}},  // up to the end of the address space
+  };
+  const bool peers = e2e::haveTool("objcopy") && e2e::haveTool("srec_cat");
+  if (!peers) std::fprintf(stderr, "objcopy or srec_cat not found: the records are checked without them\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "records of " << c.recordBytes << " from " << c.segments.front().at);
+    inproc::Session session(promwork::promworkProfile());
+    tf::ChannelPtr output = session.outputChannel("x.mcs");
+    std::map<std::uint64_t, std::uint8_t> expected;
+    std::vector<std::uint64_t> breaks;
+    {
+      promwork::McsWriter writer(*output, {.progressEnd = false, .recordBytes = c.recordBytes});
+      unsigned seed = 1;
+      for (const Segment& segment : c.segments) {
+        breaks.push_back(segment.at);
+        writer.moveTo(segment.at);
+        std::uint64_t address = segment.at;
+        for (std::size_t run : segment.runs) {
+          const Bytes bytes = mcs_text::pseudoRandom(run, seed++);
+          writer.put(bytes);
+          for (std::uint8_t byte : bytes) expected[address++] = byte;
+        }
+      }
+      writer.finish();
+    }
+    const written_mcs::Parsed parsed = written_mcs::parse(session.outputText(*output));
+    ASSERT_EQ(parsed.problem, "");
+    EXPECT_EQ(written_mcs::ruleProblem(parsed.records, static_cast<std::size_t>(c.recordBytes), breaks), "");
+    EXPECT_TRUE(written_mcs::byteMap(parsed.records) == expected);
+    std::vector<std::uint32_t> pages;  // of the records, page 0 before any other
+    for (const written_mcs::DataRecord& r : parsed.records)
+      if (std::uint32_t page = static_cast<std::uint32_t>(r.address >> 16);
+          (pages.empty() && page != 0) || (!pages.empty() && page != pages.back()))
+        pages.push_back(page);
+    EXPECT_EQ(parsed.pages, pages);
+    if (!peers) continue;
+    for (e2e::Peer peer : e2e::kPeers) {
+      bool ok = false;
+      EXPECT_TRUE(e2e::peerImage(peer, output->path, ok) == expected) << e2e::peerName(peer);
+      EXPECT_TRUE(ok) << e2e::peerName(peer);
+    }
+  }
+}
+
+// The records moveTo() and setStartAddress() write, exactly, and what
+// finish() notes on the console.
+TEST(McsWriter, MovesGapsAndStartAddressExactly) {
+  using promwork::McsWriter;
+  const Bytes ff31(31, 0xFF);
+  struct Case {
+    const char* name;
+    std::int32_t recordBytes;
+    void (*steps)(McsWriter&);
+    std::vector<std::string> records;
+    std::string lastAddress;
+  } cases[] = {
+      {"moved over pages, a linear start address",
+       32,
+       [](McsWriter& w) {
+         w.put(Bytes{1, 2, 3});
+         w.moveTo(0x20010);
+         w.put(std::uint8_t{4});
+         w.setStartAddress(5, 0x20010);
+       },
+       {mcs_text::record(0, 0, {1, 2, 3}), mcs_text::record(4, 0, {0, 2}), mcs_text::record(0, 0x10, {4}),
+        mcs_text::record(5, 0, {0, 2, 0, 0x10})},
+       "0x00020011"},
+      {"moved last, a segment start address",
+       32,
+       [](McsWriter& w) {
+         w.moveTo(0x10);
+         w.put(Bytes{1, 2});
+         w.moveTo(0x10000);
+         w.setStartAddress(3, 0x12345678);
+       },
+       {mcs_text::record(0, 0x10, {1, 2}), mcs_text::record(3, 0, {0x12, 0x34, 0x56, 0x78})},
+       "0x00000012"},
+      {"a record of gap bytes only is left out when moved on",
+       32,
+       [](McsWriter& w) {
+         w.put(std::uint8_t{1});
+         w.skipGap(40);
+         w.moveTo(0x100);
+         w.put(std::uint8_t{2});
+       },
+       {mcs_text::record(0, 0, mcs_text::join({{1}, ff31})), mcs_text::record(0, 0x100, {2})},
+       "0x00000101"},
+      {"gap records left out at another length",
+       24,
+       [](McsWriter& w) {
+         w.put(Bytes{1, 2, 3});
+         w.skipGap(100);
+         w.put(std::uint8_t{4});
+       },
+       {mcs_text::record(0, 0, mcs_text::join({{1, 2, 3}, Bytes(21, 0xFF)})),
+        mcs_text::record(0, 96, mcs_text::join({Bytes(7, 0xFF), {4}}))},
+       "0x00000068"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    inproc::Session session(promwork::promworkProfile());
+    tf::ChannelPtr output = session.outputChannel("x.mcs");
+    McsWriter writer(*output, {.progressEnd = false, .recordBytes = c.recordBytes});
+    c.steps(writer);
+    writer.finish();
+    std::vector<std::string> all = {":020000020000FC"};
+    all.insert(all.end(), c.records.begin(), c.records.end());
+    EXPECT_EQ(session.outputText(*output), mcs_text::lines(all) + kEof);
+    EXPECT_EQ(session.console(), progress("- max MCS byte addr [" + c.lastAddress + "]"));
+  }
+}
+
+TEST(McsWriter, RefusesToMoveBelowTheNextByte) {
+  inproc::Session session(promwork::promworkProfile());
+  tf::ChannelPtr output = session.outputChannel("x.mcs");
+  promwork::McsWriter writer(*output, {.recordBytes = 16});
+  writer.moveTo(0x100);
+  writer.put(mcs_text::iota(16));
+  EXPECT_EQ(session.stopStatus([&] { writer.moveTo(0x10F); }), 1);
+  EXPECT_NE(session.console().find("MCS byte addr [0x0000010F] is below the next byte's addr [0x00000110]"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -154,4 +154,33 @@ std::string objcopyToBinary(const fs::path& mcs, bool& ok) {
   return bytes;
 }
 
+bool haveTool(const std::string& name) { return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0; }
+
+std::map<std::uint64_t, std::uint8_t> peerImage(Peer peer, const fs::path& mcs, bool& ok) {
+  fs::path text = mcs;
+  text += ".peer.txt";
+  const std::string command =
+      peer == Peer::Objcopy ? "objcopy -I ihex -O verilog '" + mcs.string() + "' '" + text.string() + "' 2>/dev/null"
+                            : "srec_cat '" + mcs.string() + "' -intel -o '" + text.string() + "' -vmem 8 2>/dev/null";
+  ok = std::system(command.c_str()) == 0;
+  std::map<std::uint64_t, std::uint8_t> image;
+  // "@address" words, each followed by bytes in hex at that address on;
+  // srec_cat adds a comment line.
+  std::istringstream words(ok ? readFile(text) : std::string());
+  std::uint64_t address = 0;
+  for (std::string word; words >> word;) {
+    if (word == "/*") {
+      while (words >> word && word != "*/") {
+      }
+    } else if (word[0] == '@') {
+      address = std::stoull(word.substr(1), nullptr, 16);
+    } else {
+      image[address++] = static_cast<std::uint8_t>(std::stoul(word, nullptr, 16));
+    }
+  }
+  std::error_code ignored;
+  fs::remove(text, ignored);
+  return image;
+}
+
 }  // namespace e2e

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -94,5 +96,18 @@ void installTool(const std::filesystem::path& at, const std::string& binary);
 /// Runs `objcopy -I ihex -O binary` on an MCS file; returns the bytes, or
 /// sets ok to false when objcopy fails.
 std::string objcopyToBinary(const std::filesystem::path& mcs, bool& ok);
+
+/// Whether a program of that name is on the PATH.
+bool haveTool(const std::string& name);
+
+/// The general tools that read an MCS file back with its addresses.
+enum class Peer { Objcopy, SrecCat };
+inline constexpr Peer kPeers[] = {Peer::Objcopy, Peer::SrecCat};
+inline const char* peerName(Peer peer) { return peer == Peer::Objcopy ? "objcopy" : "srec_cat"; }
+
+/// The bytes of an MCS file by address as the peer reads them (objcopy
+/// -I ihex -O verilog, srec_cat -intel -o -vmem 8); sets ok to false when the
+/// peer fails.
+std::map<std::uint64_t, std::uint8_t> peerImage(Peer peer, const std::filesystem::path& mcs, bool& ok);
 
 }  // namespace e2e

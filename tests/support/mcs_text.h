@@ -67,6 +67,13 @@ inline Bytes pseudoRandom(std::size_t n, std::uint32_t seed) {
   return out;
 }
 
+/// The parts one after another.
+inline Bytes join(const std::vector<Bytes>& parts) {
+  Bytes all;
+  for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
 inline std::string asString(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 inline Bytes iota(std::size_t n, unsigned start = 0) {
