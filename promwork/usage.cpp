@@ -73,6 +73,10 @@ constexpr const char* kUsageLines[] = {
     "               (decimal or 0xNNNN), missing bytes as 0xFF",
     "         -maxsize N = with -info, fail when a file passes N bytes",
     "         -json = write the -compare, -verify or -info report as JSON",
+    "         -bin2mcs = write raw binary/BIT files as MCS (a BIT header is skipped)",
+    "             = -base addr: address of the first byte (default 0, or 0xNNNN)",
+    "             = files follow one another, or -segaddr addr_0 [addr_N]",
+    "               puts each at base + addr_N (nothing written between them)",
 };
 
 constexpr int kPauseAfter[] = {17, 36};
@@ -93,7 +97,7 @@ void usageCallback() {
 
 int settingsCheck() {
   const RunSettings& settings = runSettings();
-  if (settings.mode != Mode::Combine || settings.segAddrs.empty()) return 1;
+  if ((settings.mode != Mode::Combine && settings.mode != Mode::Bin2Mcs) || settings.segAddrs.empty()) return 1;
   long inputs = static_cast<long>(tf::runContext().inputs.size());
   long addresses = static_cast<long>(settings.segAddrs.size());
   if (inputs == addresses) return 1;
