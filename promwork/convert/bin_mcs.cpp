@@ -124,11 +124,12 @@ void convertBinariesToMcs(tf::ChannelList& inputs, tf::Channel& output, const Bi
     input.attach(tf::openChannel(input.path, "r"));
     tf::BitstreamInput file(input);
     const tf::BitHeaderRead& read = file.header();
-    if (read.kind == tf::BitHeaderRead::Kind::Header)
-      tf::msgPrint(
-          tf::strFormat("-> [%s]: skipped the BIT header of [%llu] bytes, naming %s", input.path.c_str(),
-                        static_cast<unsigned long long>(read.header.headerBytes), headerNames(read.header).c_str()),
-          tf::kProgressThenLine, tf::To::Both);
+    if (read.kind == tf::BitHeaderRead::Kind::Header) {
+      tf::msgPrint(tf::strFormat("-> [%s]: skipped the BIT header of [%llu] bytes", input.path.c_str(),
+                                 static_cast<unsigned long long>(read.header.headerBytes)),
+                   tf::kProgressThenLine, tf::To::Both);
+      tf::msgPrint("   " + headerNames(read.header), tf::kLine, tf::To::Both);
+    }
     if (placed.bytes == 0)
       tf::msgPrint(
           tf::strFormat("-> [%s]: no bytes, at addr [%s]", input.path.c_str(), hexAddress(placed.address).c_str()),

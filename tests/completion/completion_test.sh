@@ -42,4 +42,7 @@ expect "promwork -j" "-json"
 expect "promwork -v" "-verify"
 expect "promwork -base " ""
 expect "promwork -maxsize " ""
+expect "promwork -bi" "-bin2mcs"
+expect "cfgpeek -in" "-info"
+expect "cfgpeek -j" "-json"
 exit $failed

@@ -111,10 +111,11 @@ TEST(Bin2McsRun, ConsoleNamesTheHeaderAndThePlaces) {
   ASSERT_EQ(run.status, 0);
   const std::string body =
       "\nConverting [3] binary file(s) to MCS file [out.mcs]\n"
-      "-> [design.bit]: skipped the BIT header of [82] bytes, naming design [demo;UserID=0xFFFFFFFF], part "
-      "[tv7k35cs], date [2026/12/17], time [10:11:12]\n"
+      "-> [design.bit]: skipped the BIT header of [82] bytes\n"
+      "   design [demo;UserID=0xFFFFFFFF], part [tv7k35cs], date [2026/12/17], time [10:11:12]\n"
       "-> [design.bit]: [10] bytes at addr [0x00000020 : 0x00000029]\n"
-      "-> [bare.bit]: skipped the BIT header of [18] bytes, naming no design, part, date or time\n"
+      "-> [bare.bit]: skipped the BIT header of [18] bytes\n"
+      "   no design, part, date or time\n"
       "-> [bare.bit]: [2] bytes at addr [0x0000002A : 0x0000002B]\n"
       "-> [empty.bin]: no bytes, at addr [0x0000002C]\n";
   EXPECT_EQ(promwork_run::logBody(dir), body + "\n ");
