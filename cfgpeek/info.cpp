@@ -105,13 +105,8 @@ std::string infoText(const BitstreamFacts& facts) {
   if (facts.header.kind == tf::BitHeaderRead::Kind::Header) {
     const tf::BitHeader& header = facts.header.header;
     out += line("header", "BIT, " + count(header.headerBytes) + " bytes");
-    const auto field = [&](const char* label, const std::optional<std::string>& text) {
-      out += line(label, text ? *text : std::string("(none)"));
-    };
-    field("  design", header.design);
-    field("  part", header.part);
-    field("  date", header.date);
-    field("  time", header.time);
+    for (const auto& [label, text] : header.named())
+      out += line(("  " + std::string(label)).c_str(), *text ? **text : std::string("(none)"));
     out += line("  data length",
                 count(header.dataLength) +
                     (facts.header.lengthMatches()
@@ -133,9 +128,9 @@ std::string infoJson(const BitstreamFacts& facts) {
   std::string header = "null";
   if (facts.header.kind == tf::BitHeaderRead::Kind::Header) {
     const tf::BitHeader& h = facts.header.header;
-    header = "{\"design\": " + jsonText(h.design) + ", \"part\": " + jsonText(h.part) +
-             ", \"date\": " + jsonText(h.date) + ", \"time\": " + jsonText(h.time) +
-             ", \"data_length\": " + number(h.dataLength) + ", \"header_bytes\": " + number(h.headerBytes) + "}";
+    header = "{";
+    for (const auto& [label, text] : h.named()) header += tf::jsonString(label) + ": " + jsonText(*text) + ", ";
+    header += "\"data_length\": " + number(h.dataLength) + ", \"header_bytes\": " + number(h.headerBytes) + "}";
   }
   return "{\"file\": " + tf::jsonString(facts.file) + ",\n \"bytes\": " + number(facts.bytes) +
          ",\n \"data_bytes\": " + number(facts.header.dataBytes) + ",\n \"header\": " + header +

@@ -25,11 +25,13 @@
 //   (lengthMatches()); what a mismatch means is the caller's to say.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 
 namespace tf {
 
@@ -41,6 +43,11 @@ struct BitHeader {
   std::optional<std::string> time;    ///< 'd'
   std::uint32_t dataLength = 0;       ///< 'e': the bytes of data the header announces
   std::uint64_t headerBytes = 0;      ///< the header's size, up to and including the data length field
+
+  /// The string fields in the order of their keys, each with its name ("design", ...).
+  std::array<std::pair<const char*, const std::optional<std::string>*>, 4> named() const {
+    return {{{"design", &design}, {"part", &part}, {"date", &date}, {"time", &time}}};
+  }
 };
 
 /// Why a BIT header could not be read, and where.

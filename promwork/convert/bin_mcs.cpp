@@ -18,15 +18,11 @@ constexpr std::uint64_t kAddressSpace = std::uint64_t{1} << 32;
 // The fields a BIT header names, as the console shows them.
 std::string headerNames(const tf::BitHeader& header) {
   std::string names;
-  const auto name = [&](const char* label, const std::optional<std::string>& text) {
-    if (!text) return;
+  for (const auto& [label, text] : header.named()) {
+    if (!*text) continue;
     if (!names.empty()) names += ", ";
-    names += tf::strFormat("%s [%s]", label, text->c_str());
-  };
-  name("design", header.design);
-  name("part", header.part);
-  name("date", header.date);
-  name("time", header.time);
+    names += tf::strFormat("%s [%s]", label, (*text)->c_str());
+  }
   return names.empty() ? std::string("no design, part, date or time") : names;
 }
 
@@ -48,17 +44,20 @@ tf::BitHeaderRead readHeader(tf::Channel& input, tf::BitstreamInput& file) {
   return read;
 }
 
-[[noreturn]] void placementError(const tf::Channel& input, const PlacementProblem& problem, std::uint64_t bytes) {
-  if (problem.pastTop)
-    tf::stopOnFileError(
-        tf::FileProblem::Other,
-        tf::strFormat("[%s]: [%llu] bytes from addr [%s] run past addr [0xFFFFFFFF], the last of an "
-                      "MCS file",
-                      input.path.c_str(), static_cast<unsigned long long>(bytes), hexAddress(problem.address).c_str()));
+// Stops the run for the input `placement` refuses: `input` of `bytes` bytes,
+// after the data placed before it, which ends before `limit`.
+[[noreturn]] void placementError(const tf::Channel& input, const Placement& placement, std::uint64_t bytes,
+                                 std::uint64_t limit) {
+  const std::string at = hexAddress(*placement.refusedAt);
+  if (placement.pastTop)
+    tf::stopOnFileError(tf::FileProblem::Other,
+                        tf::strFormat("[%s]: [%llu] bytes from addr [%s] run past addr [0xFFFFFFFF], the last of an "
+                                      "MCS file",
+                                      input.path.c_str(), static_cast<unsigned long long>(bytes), at.c_str()));
   tf::stopOnFileError(
       tf::FileProblem::Other,
       tf::strFormat("[%s]: its segment addr puts it at [%s], inside the data placed before it, up to [%s]",
-                    input.path.c_str(), hexAddress(problem.address).c_str(), hexAddress(problem.limit - 1).c_str()));
+                    input.path.c_str(), at.c_str(), hexAddress(limit - 1).c_str()));
 }
 
 }  // namespace
@@ -69,15 +68,13 @@ Placement placeBinaries(std::span<const std::uint64_t> sizes, std::uint64_t base
   std::uint64_t next = base;
   for (std::size_t k = 0; k < sizes.size(); ++k) {
     const std::uint64_t address = k < offsets.size() ? base + offsets[k] : next;
-    if (address < next) {
-      placement.problem = PlacementProblem{k, address, next, false};
+    const bool below = address < next;
+    placement.pastTop = !below && (address > kAddressSpace || sizes[k] > kAddressSpace - address);
+    if (below || placement.pastTop) {
+      placement.refusedAt = address;
       break;
     }
-    if (address > kAddressSpace || sizes[k] > kAddressSpace - address) {
-      placement.problem = PlacementProblem{k, address, next, true};
-      break;
-    }
-    placement.inputs.push_back({address, sizes[k]});
+    placement.addresses.push_back(address);
     next = address + sizes[k];
   }
   return placement;
@@ -111,16 +108,16 @@ void convertBinariesToMcs(tf::ChannelList& inputs, tf::Channel& output, const Bi
     tf::closeChannel(*input);
   }
   const Placement placement = placeBinaries(sizes, options.base, options.offsets);
-  if (placement.problem) {
-    const PlacementProblem& problem = *placement.problem;
-    placementError(*inputs[problem.input], problem, sizes[problem.input]);
+  if (placement.refusedAt) {
+    const std::size_t k = placement.addresses.size();
+    placementError(*inputs[k], placement, sizes[k], k == 0 ? options.base : placement.addresses[k - 1] + sizes[k - 1]);
   }
 
   McsWriter writer(output, McsWriter::Notes{.recordBytes = options.recordBytes});
   std::uint64_t written = 0;  // the address after the last byte put
   for (std::size_t k = 0; k < inputs.size(); ++k) {
     tf::Channel& input = *inputs[k];
-    const Placed& placed = placement.inputs[k];
+    const std::uint64_t address = placement.addresses[k];
     input.attach(tf::openChannel(input.path, "r"));
     tf::BitstreamInput file(input);
     const tf::BitHeaderRead& read = file.header();
@@ -130,25 +127,24 @@ void convertBinariesToMcs(tf::ChannelList& inputs, tf::Channel& output, const Bi
                    tf::kProgressThenLine, tf::To::Both);
       tf::msgPrint("   " + headerNames(read.header), tf::kLine, tf::To::Both);
     }
-    if (placed.bytes == 0)
-      tf::msgPrint(
-          tf::strFormat("-> [%s]: no bytes, at addr [%s]", input.path.c_str(), hexAddress(placed.address).c_str()),
-          tf::kProgressThenLine, tf::To::Both);
+    if (sizes[k] == 0)
+      tf::msgPrint(tf::strFormat("-> [%s]: no bytes, at addr [%s]", input.path.c_str(), hexAddress(address).c_str()),
+                   tf::kProgressThenLine, tf::To::Both);
     else
       tf::msgPrint(tf::strFormat("-> [%s]: [%llu] bytes at addr [%s : %s]", input.path.c_str(),
-                                 static_cast<unsigned long long>(placed.bytes), hexAddress(placed.address).c_str(),
-                                 hexAddress(placed.address + placed.bytes - 1).c_str()),
+                                 static_cast<unsigned long long>(sizes[k]), hexAddress(address).c_str(),
+                                 hexAddress(address + sizes[k] - 1).c_str()),
                    tf::kProgressThenLine, tf::To::Both);
     // The writer moves on over a gap only: inputs that follow one another share records.
-    if (placed.bytes > 0 && placed.address != written) writer.moveTo(static_cast<std::uint32_t>(placed.address));
+    if (sizes[k] > 0 && address != written) writer.moveTo(static_cast<std::uint32_t>(address));
     // No more than the bytes placed, should the file have grown since its size was read.
-    std::uint64_t left = placed.bytes;
+    std::uint64_t left = sizes[k];
     for (std::span<const std::uint8_t> piece = file.next(); !piece.empty() && left > 0; piece = file.next()) {
       const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), left));
       writer.put(piece.first(n));
       left -= n;
     }
-    if (placed.bytes > 0) written = placed.address + placed.bytes;
+    if (sizes[k] > 0) written = address + sizes[k];
     tf::closeChannel(input);
   }
   writer.finish();

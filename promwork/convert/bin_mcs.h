@@ -14,25 +14,14 @@
 
 namespace promwork {
 
-/// Where an input's bytes go.
-struct Placed {
-  std::uint64_t address = 0;
-  std::uint64_t bytes = 0;
-};
-
-/// Why an input cannot go where it should: it would start below `limit`,
-/// the end of the input before it, or (pastTop) its bytes would not end at
-/// or below 2^32.
-struct PlacementProblem {
-  std::size_t input = 0;
-  std::uint64_t address = 0;
-  std::uint64_t limit = 0;
-  bool pastTop = false;
-};
-
+/// Where the inputs go: the address of each, up to the first that cannot go
+/// where it should.
 struct Placement {
-  std::vector<Placed> inputs;  ///< those placed before a problem
-  std::optional<PlacementProblem> problem;
+  std::vector<std::uint64_t> addresses;    ///< of the inputs placed, in order
+  std::optional<std::uint64_t> refusedAt;  ///< where the next input would start, when it cannot
+  /// Why it cannot: its bytes would not end at or below 2^32 (else it would
+  /// start below the end of the input before it).
+  bool pastTop = false;
 };
 
 /// Places inputs of `sizes` bytes: each from where the one before it ends
