@@ -28,7 +28,7 @@ _promtools() {
       compopt -o filenames 2>/dev/null
       COMPREPLY=($(compgen -f -- "$cur"))
       return 0 ;;
-    -xopt|-9|-10|-s|-segaddr|-readrange|-maxsize|-base)
+    -xopt|-9|-10|-s|-segaddr|-readrange|-maxsize|-base|-reclen)
       return 0 ;;
   esac
 
@@ -40,7 +40,7 @@ _promtools() {
     _promtools_words "$(printf '%s\n' --help --version -i -o -l -d -xopt -bytecount \
       -0 -1 -2 -3 -4 -5 -6 -7 -8 -9 -10 -11 -12 -13 -14 -15 -16 -17 \
       -signed -nochecksumtest -noaddrgapwarning -s -segaddr -padFF -readrange -usedataaddr \
-      -compare -verify -info -base -maxsize -json -bin2mcs)" "$cur"
+      -compare -verify -info -base -maxsize -json -reclen -bin2mcs)" "$cur"
   else
     _promtools_words "$(printf '%s\n' --help --version -i -o -l -d -xopt -hex -coe -info -json)" "$cur"
   fi

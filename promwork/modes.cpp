@@ -11,13 +11,16 @@ namespace {
 // How the operations that read MCS files read their records.
 ReaderOptions reading(const Operands& o) { return {.checksumTest = o.settings.checksumTest == 1}; }
 
+constexpr bool kWritesRecords = true;
+
 // Each operation gets the settings it reads as values.
 constexpr ModeEntry kModes[] = {
     {Mode::Hex2Mcs, "0",
      [](const Operands& o) {
-       convHex2Mcs(o.input(), *o.output);
+       convHex2Mcs(o.input(), *o.output, mcsRecordBytes(o.settings));
        return 1;
-     }},
+     },
+     kWritesRecords},
     {Mode::Mcs2Hex, "1",
      [](const Operands& o) {
        convMcs2Hex(o.input(), *o.output, reading(o));
@@ -35,9 +38,10 @@ constexpr ModeEntry kModes[] = {
      }},
     {Mode::Dec2Mcs, "4",
      [](const Operands& o) {
-       convDec2Mcs(o.input(), *o.output);
+       convDec2Mcs(o.input(), *o.output, mcsRecordBytes(o.settings));
        return 1;
-     }},
+     },
+     kWritesRecords},
     {Mode::Hex2Ascii, "5",
      [](const Operands& o) {
        convHex2Ascii(o.input(), *o.output, {o.settings.readCount, o.settings.readStart});
@@ -65,9 +69,10 @@ constexpr ModeEntry kModes[] = {
      }},
     {Mode::RandomMcs, "10",
      [](const Operands& o) {
-       genRandomMcs(o.input(), *o.output, o.settings.randomKbits);
+       genRandomMcs(o.input(), *o.output, o.settings.randomKbits, mcsRecordBytes(o.settings));
        return 1;
-     }},
+     },
+     kWritesRecords},
     {Mode::Mcs2Long, "11",
      [](const Operands& o) {
        convMcs2Long(o.input(), *o.output, 0, reading(o));
@@ -75,9 +80,10 @@ constexpr ModeEntry kModes[] = {
      }},
     {Mode::Long2Mcs, "12",
      [](const Operands& o) {
-       convLong2Mcs(o.input(), *o.output, 0);
+       convLong2Mcs(o.input(), *o.output, 0, mcsRecordBytes(o.settings));
        return 1;
-     }},
+     },
+     kWritesRecords},
     {Mode::Mcs2Value, "13",
      [](const Operands& o) {
        convMcs2Long(o.input(), *o.output, o.settings.signedValues ? 2 : 1, reading(o));
@@ -85,9 +91,10 @@ constexpr ModeEntry kModes[] = {
      }},
     {Mode::Value2Mcs, "14",
      [](const Operands& o) {
-       convLong2Mcs(o.input(), *o.output, 1);
+       convLong2Mcs(o.input(), *o.output, 1, mcsRecordBytes(o.settings));
        return 1;
-     }},
+     },
+     kWritesRecords},
     {Mode::Count01, "15",
      [](const Operands& o) {
        countMcs01(o.input(), o.settings.mcsIsData != 0, reading(o));
@@ -96,11 +103,16 @@ constexpr ModeEntry kModes[] = {
     {Mode::Combine, "16",
      [](const Operands& o) {
        const RunSettings& s = o.settings;
-       return combineMcs(o.inputs, o.output,
-                         {s.promSizes, s.segAddrs, s.addrGapWarning, s.useDataAddr, s.padFF, reading(o)});
-     }},
+       return combineMcs(
+           o.inputs, o.output,
+           {s.promSizes, s.segAddrs, s.addrGapWarning, s.useDataAddr, s.padFF, reading(o), mcsRecordBytes(s)});
+     },
+     kWritesRecords},
     {Mode::AddRWinfo, "17",
-     [](const Operands& o) { return addRWinfo(o.input(), *o.output, o.settings.promRows, reading(o)); }},
+     [](const Operands& o) {
+       return addRWinfo(o.input(), *o.output, o.settings.promRows, reading(o), mcsRecordBytes(o.settings));
+     },
+     kWritesRecords},
     {Mode::ByteCount, "bytecount",
      [](const Operands& o) {
        countBytesOfInputs(o.inputs, *o.output, reading(o));

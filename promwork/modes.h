@@ -30,6 +30,9 @@ struct ModeEntry {
   /// read-write format image report it), kFoundDifferences that its report
   /// is complete and found differences or damage (the checks).
   int (*run)(const Operands& operands);
+  /// Whether the operation writes new MCS records, of mcsRecordBytes()
+  /// bytes at most (-reclen); the others say -reclen has no effect.
+  bool writesRecords = false;
 };
 
 /// Every mode, in the order of Mode.

@@ -10,6 +10,7 @@
 #include "common/run_context.h"
 #include "common/text.h"
 #include "promwork/check/check_modes.h"
+#include "promwork/mcs/writer.h"
 #include "promwork/modes.h"
 #include "promwork/settings.h"
 
@@ -64,6 +65,16 @@ void readSegmentAddresses(tf::ArgCursor& args, ValueList& list, std::vector<std:
 
 bool is(const std::string& word, const char* name) { return tf::compareNoCase(word, name) == 0; }
 
+// -reclen's number of data bytes, 1 to 255 (decimal or 0xNN).
+std::int32_t readRecordBytes(tf::ArgCursor& args) {
+  const std::string& value = requireArg(args, "%s: specify -reclen N, the most data bytes of an MCS record (1 to 255)");
+  std::int32_t bytes = 0;
+  if (parseNumber(value, bytes) == 0 || bytes < 1 || bytes > kMaxDataRecordBytes)
+    tf::reportError(tf::strFormat("%s: invalid -reclen [%s]\n    => the most data bytes of an MCS record: 1 to 255",
+                                  kTool, value.c_str()));
+  return bytes;
+}
+
 }  // namespace
 
 int optionCallback(tf::ArgCursor& args) {
@@ -112,6 +123,8 @@ int optionCallback(tf::ArgCursor& args) {
     settings.useDataAddr = 1;
   } else if (is(word, "padff")) {
     settings.padFF = 1;
+  } else if (is(word, "reclen")) {
+    settings.recordBytes = readRecordBytes(args);
   } else if (!readCheckOption(word, args, settings)) {
     return 0;
   }

@@ -73,6 +73,8 @@ constexpr const char* kUsageLines[] = {
     "               (decimal or 0xNNNN), missing bytes as 0xFF",
     "         -maxsize N = with -info, fail when a file passes N bytes",
     "         -json = write the -compare, -verify or -info report as JSON",
+    "         -reclen N = at most N (1 to 255) data bytes in each MCS record written",
+    "             = N a power of 2: no record crosses a multiple of N",
     "         -bin2mcs = write raw binary/BIT files as MCS (a BIT header is skipped)",
     "             = -base addr: address of the first byte (default 0, or 0xNNNN)",
     "             = files follow one another, or -segaddr addr_0 [addr_N]",

@@ -2,6 +2,8 @@
 job "HEX text to MCS" "$work/data.hex"
 ours "promwork -0" "$work/data.hex" "$work/conv.mcs" \
   "{promwork} -xopt 1 -d -i $work/data.hex -o $work/conv.mcs"
+ours "promwork -0 -reclen 16" "$work/data.hex" "$work/conv16.mcs" \
+  "{promwork} -xopt 1 -d -i $work/data.hex -o $work/conv16.mcs -reclen 16"
 peer "xxd -r -p + objcopy -I binary -O ihex" \
   "xxd -r -p $work/data.hex $work/conv.bin && objcopy -I binary -O ihex $work/conv.bin $work/conv-peer.mcs"
 peer "xxd -r -p + srec_cat -binary -o -intel" \

@@ -45,6 +45,8 @@ end_job
 job "Decimal bytes to MCS" "$work/data.dec"
 ours "promwork -4" "$work/data.dec" "$work/num4.mcs" \
   "{promwork} -xopt 1 -d -4 -i $work/data.dec -o $work/num4.mcs"
+ours "promwork -4 -reclen 16" "$work/data.dec" "$work/num4-16.mcs" \
+  "{promwork} -xopt 1 -d -4 -i $work/data.dec -o $work/num4-16.mcs -reclen 16"
 end_job
 
 job "32-bit hex words to MCS" "$work/data.l32"

@@ -236,7 +236,11 @@ int Combiner::run() {
         tf::kLine, tf::To::Both);
   }
   writer_.emplace(output(),
-                  McsWriter::Notes{.lastAddress = false, .lastPage = true, .progressEnd = false, .hold = true},
+                  McsWriter::Notes{.lastAddress = false,
+                                   .lastPage = true,
+                                   .progressEnd = false,
+                                   .hold = true,
+                                   .recordBytes = settings_.recordBytes},
                   [this](std::uint32_t pageAddr) { return overflowAt(pageAddr); });
   baseName_ = output().path;
   for (tf::ChannelPtr& input : inputs_) {

@@ -7,11 +7,13 @@
 
 #include "common/channel.h"
 #include "promwork/mcs/record.h"
+#include "promwork/mcs/writer.h"
 
 namespace promwork {
 
 /// The settings combining reads: the PROM sizes of -s, the addresses of
-/// -segaddr and the switches of -noaddrgapwarning, -usedataaddr and -padFF.
+/// -segaddr, the switches of -noaddrgapwarning, -usedataaddr and -padFF,
+/// and the record length of -reclen.
 struct CombineSettings {
   std::vector<std::int32_t> promSizes;
   std::vector<std::int32_t> segAddrs;
@@ -19,6 +21,7 @@ struct CombineSettings {
   int useDataAddr = 0;
   int padFF = 0;
   ReaderOptions reading;
+  std::int32_t recordBytes = kDataRecordBytes;  ///< the most data bytes of a record written
 };
 
 /// Returns 1 on success, 0 on failure. `outputPlace` holds the output

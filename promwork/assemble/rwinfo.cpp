@@ -19,7 +19,7 @@ constexpr std::uint8_t kRowMarker = 0xC9;
 
 }  // namespace
 
-int addRWinfo(tf::Channel* input, tf::Channel& output, long promRows, ReaderOptions reading) {
+int addRWinfo(tf::Channel* input, tf::Channel& output, long promRows, ReaderOptions reading, std::int32_t recordBytes) {
   if (input == nullptr) {
     tf::msgPrint("addRWinfo NULL inp channel", tf::kBlankBefore, tf::To::Both);
     return 0;
@@ -55,7 +55,7 @@ int addRWinfo(tf::Channel* input, tf::Channel& output, long promRows, ReaderOpti
   McsByteStream stream(*input, reading);
 
   // The read-write image leaves the console's progress line as it is.
-  McsWriter writer(output, McsWriter::Notes{.progressEnd = false});
+  McsWriter writer(output, McsWriter::Notes{.progressEnd = false, .recordBytes = recordBytes});
   const std::uint8_t* bytes = nullptr;
   for (long copied = 0; copied < bitstreamBytes;) {
     const std::int32_t n = stream.getMcsBytes(bytes);

@@ -162,9 +162,10 @@ std::int32_t readHexBlock(tf::Channel& channel, McsRecord& block) {
   return 1;
 }
 
-void convHex2Mcs(tf::Channel* input, tf::Channel& output) {
+void convHex2Mcs(tf::Channel* input, tf::Channel& output, std::int32_t recordBytes) {
   startConversion(*input, output, "Converting HEX file", "MCS format");
-  writeBlocksAsMcs(*input, output, [&](McsRecord& block) { return readHexBlock(*input, block); });
+  writeBlocksAsMcs(*input, output, [&](McsRecord& block) { return readHexBlock(*input, block); },
+                   {.recordBytes = recordBytes});
 }
 
 void convMcs2Hex(tf::Channel* input, tf::Channel& output, ReaderOptions reading) {

@@ -10,7 +10,7 @@
 
 namespace promwork {
 
-void convHex2Mcs(tf::Channel* input, tf::Channel& output);
+void convHex2Mcs(tf::Channel* input, tf::Channel& output, std::int32_t recordBytes);
 void convMcs2Hex(tf::Channel* input, tf::Channel& output, ReaderOptions reading);
 void reformatHex(tf::Channel* input, tf::Channel& output);
 

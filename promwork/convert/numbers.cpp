@@ -150,7 +150,7 @@ char* putWordLines(char* out, const std::uint32_t* words, std::size_t n) {
 }
 
 // The MCS output of the number readers goes out in large blocks.
-constexpr McsWriter::Notes kHeldRecords{.hold = true};
+McsWriter::Notes heldRecords(std::int32_t recordBytes) { return {.hold = true, .recordBytes = recordBytes}; }
 
 }  // namespace
 
@@ -299,18 +299,19 @@ std::int32_t readLongBlock(tf::Channel& input, McsRecord& block, int numberForma
   return 1;
 }
 
-void convDec2Mcs(tf::Channel* input, tf::Channel& output) {
+void convDec2Mcs(tf::Channel* input, tf::Channel& output, std::int32_t recordBytes) {
   tf::checkNull(input, "convDec2Mcs");
   startConversion(*input, output, "Converting unsigned byte file", "MCS format");
   writeBlocksAsMcs(
-      *input, output, [&](McsRecord& block) { return readDecBlock(*input, block); }, kHeldRecords);
+      *input, output, [&](McsRecord& block) { return readDecBlock(*input, block); }, heldRecords(recordBytes));
 }
 
-void convLong2Mcs(tf::Channel* input, tf::Channel& output, int numberFormat) {
+void convLong2Mcs(tf::Channel* input, tf::Channel& output, int numberFormat, std::int32_t recordBytes) {
   tf::checkNull(input, "convLong2Mcs");
   startConversion(*input, output, "Converting unsigned 32-bit hex file", "MCS file", tf::kBlankAround);
   writeBlocksAsMcs(
-      *input, output, [&](McsRecord& block) { return readLongBlock(*input, block, numberFormat); }, kHeldRecords);
+      *input, output, [&](McsRecord& block) { return readLongBlock(*input, block, numberFormat); },
+      heldRecords(recordBytes));
 }
 
 }  // namespace promwork

@@ -9,11 +9,11 @@
 namespace promwork {
 
 void convMcs2Dec(tf::Channel* input, tf::Channel& output, ReaderOptions reading);
-void convDec2Mcs(tf::Channel* input, tf::Channel& output);
+void convDec2Mcs(tf::Channel* input, tf::Channel& output, std::int32_t recordBytes);
 /// numberFormat: 0 eight hex digits, 1 unsigned decimal, 2 signed decimal.
 void convMcs2Long(tf::Channel* input, tf::Channel& output, int numberFormat, ReaderOptions reading);
 /// numberFormat: 0 eight hex digits, 1 decimal.
-void convLong2Mcs(tf::Channel* input, tf::Channel& output, int numberFormat);
+void convLong2Mcs(tf::Channel* input, tf::Channel& output, int numberFormat, std::int32_t recordBytes);
 
 /// How the number readers below read their tokens: the plain ones straight
 /// from the input's buffer (tf::scanPlainTokens) and the rest through

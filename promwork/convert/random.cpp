@@ -26,7 +26,7 @@ void drawRandomBytes(std::uint32_t& state, std::uint8_t* out, std::size_t n) {
   tf::drawLcgBytes(state, kMultiplier, kIncrement, out, n);
 }
 
-void genRandomMcs(tf::Channel* input, tf::Channel& output, std::int32_t kbits) {
+void genRandomMcs(tf::Channel* input, tf::Channel& output, std::int32_t kbits, std::int32_t recordBytes) {
   tf::checkNull(input, "genRandomMcs");
   const std::int64_t byteCount = static_cast<std::int64_t>(kbits) * kBytesPerKbit;
   if (byteCount > std::numeric_limits<std::int32_t>::max() || byteCount < std::numeric_limits<std::int32_t>::min())
@@ -42,7 +42,7 @@ void genRandomMcs(tf::Channel* input, tf::Channel& output, std::int32_t kbits) {
   tf::msgPrint(tf::strFormat("Generating [%s]: %ld-kbit MCS file with random data", output.path.c_str(),
                              static_cast<long>(kbits)),
                tf::kBlankAround, tf::To::Both);
-  McsWriter writer(output);
+  McsWriter writer(output, {.recordBytes = recordBytes});
   std::uint8_t drawn[kDrawBlock];
   for (std::int32_t i = 0; i < bytes;) {
     if (i % kReseedPeriod == 0) {

@@ -8,7 +8,7 @@
 
 namespace promwork {
 
-void genRandomMcs(tf::Channel* input, tf::Channel& output, std::int32_t kbits);
+void genRandomMcs(tf::Channel* input, tf::Channel& output, std::int32_t kbits, std::int32_t recordBytes);
 
 /// `n` draws of the generator of the random images: the 32-bit `state`
 /// stepped as state * 214013 + 2531011, each draw the byte of bits 16 to 23

@@ -135,33 +135,36 @@ void McsWriter::writeRecordAt(const std::uint8_t* data) {
 }
 
 // Writes the full records of the `n` bytes at `data` that more bytes follow,
-// like writeRecordAt, those within the current page in blocks of text of
-// many records. Returns the bytes written.
+// like writeRecordAt, those of full length within the current page in
+// blocks of text of many records. Returns the bytes written.
 std::size_t McsWriter::writeRecordsAt(const std::uint8_t* data, std::size_t n) {
   constexpr std::size_t kTextBytes = 8192;
   char text[kTextBytes];
-  const std::size_t line = 11 + 2 * static_cast<std::size_t>(recordBytes_);
+  const std::size_t full = static_cast<std::size_t>(recordBytes_);
+  const std::size_t linesPerBlock = kTextBytes / (12 + 2 * full);  // ":", 4 + full + 1 bytes, "\n"
   std::size_t done = 0;
   while (n - done > static_cast<std::size_t>(limit_)) {
     // The records that end within the current page and before the end of
     // the address space need no address record or report.
     const std::uint64_t plainEnd = std::min(std::uint64_t{upperAddr_ + 1} << 16, kAddressSpace - 1);
-    if (std::uint64_t{byteAddr_} + static_cast<std::uint64_t>(limit_) > plainEnd) {
+    if (static_cast<std::size_t>(limit_) != full || std::uint64_t{byteAddr_} + full > plainEnd) {
       const std::size_t count = static_cast<std::size_t>(limit_);
       writeRecordAt(data + done);
       done += count;
       continue;
     }
+    const std::size_t records =
+        std::min({(n - done - 1) / full, static_cast<std::size_t>((plainEnd - byteAddr_) / full), linesPerBlock});
+    // Locals, which the calls cannot change.
     char* p = text;
-    do {
-      p += formatRecordLine(p, static_cast<std::uint8_t>(limit_), static_cast<std::uint16_t>(byteAddr_), kDataRecord,
-                            data + done);
-      done += static_cast<std::size_t>(limit_);
-      byteAddr_ += static_cast<std::uint32_t>(limit_);
-      limit_ = roomAt(byteAddr_);
-    } while (n - done > static_cast<std::size_t>(limit_) &&
-             std::uint64_t{byteAddr_} + static_cast<std::uint64_t>(limit_) <= plainEnd &&
-             static_cast<std::size_t>(text + kTextBytes - p) >= line);
+    const std::uint8_t* at = data + done;
+    std::uint32_t address = byteAddr_;
+    const auto count = static_cast<std::uint8_t>(full);
+    for (std::size_t k = 0; k < records; ++k, at += full, address += count)
+      p += formatRecordLine(p, count, static_cast<std::uint16_t>(address), kDataRecord, at);
+    done += records * full;
+    byteAddr_ = address;
+    limit_ = roomAt(byteAddr_);
     emit(text, static_cast<std::size_t>(p - text));
   }
   return done;

@@ -164,8 +164,9 @@ TEST(Usage, SixtyOneLinesTwoPausesStatusZero) {
   EXPECT_EQ(lines(head) - 4, 17);
   EXPECT_EQ(lines(run.err.substr(first + pause.size(), second - first - pause.size())), 19);
   std::string tail = run.err.substr(second + pause.size());
-  // The lines of the checks follow the last of the others, then those of -bin2mcs.
-  EXPECT_EQ(lines(tail), 13 + 12 + 4);
+  // The lines of the checks follow the last of the others, then the two of
+  // -reclen and the four of -bin2mcs.
+  EXPECT_EQ(lines(tail), 13 + 12 + 2 + 4);
   const std::string checks = "         -compare = compare the data of two MCS files address by address\n";
   const std::size_t at = tail.find(checks);
   ASSERT_NE(at, std::string::npos);
