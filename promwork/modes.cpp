@@ -128,7 +128,8 @@ constexpr ModeEntry kModes[] = {
      [](const Operands& o) {
        convertBinariesToMcs(o.inputs, *o.output, bin2mcsOptions(o.settings));
        return 1;
-     }},
+     },
+     true},
 };
 
 }  // namespace

@@ -4,7 +4,8 @@
 // writer's rules, or a refusal (status 1) where the map says an input cannot
 // go where it should.
 //
-// The input: a byte of switches (bits 0-1 the base, bit 2 -segaddr), then for each of up to four inputs five bytes: its
+// The input: a byte of switches (bits 0-1 the base, bit 2 -segaddr, bits
+// 3-4 the record length), then for each of up to four inputs five bytes: its
 // size (two, up to 1023), whether it is a BIT file (the low bit of the
 // third), and its segment address (two: the low 15 bits, times 256 when the
 // high bit is set).
@@ -26,6 +27,7 @@ namespace {
 
 constexpr std::uint64_t kAddressSpace = std::uint64_t{1} << 32;
 constexpr std::uint64_t kBases[] = {0, 0x1235, 0xFFF0, 0xFFFFF000u};
+constexpr int kRecordBytes[] = {32, 16, 7, 255};  // 32 without -reclen
 
 std::string readAll(const char* name) {
   std::ifstream in(name, std::ios::binary);
@@ -40,7 +42,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzzing::resetScratch();
   const std::uint64_t base = kBases[data[0] & 3];
   const bool segments = (data[0] & 4) != 0;
-  std::vector<std::string> args = {"promwork", "-d", "-o", "out.mcs", "-bin2mcs", "-base", std::to_string(base), "-i"};
+  const int recordBytes = kRecordBytes[data[0] >> 3 & 3];
+  std::vector<std::string> args = {"promwork", "-d", "-o", "out.mcs", "-bin2mcs", "-base", std::to_string(base)};
+  if (recordBytes != 32) args.insert(args.end(), {"-reclen", std::to_string(recordBytes)});
+  args.push_back("-i");
   std::vector<std::string> offsets;
   std::map<std::uint64_t, std::uint8_t> expected;
   bool refused = false;
@@ -81,6 +86,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const written_mcs::Parsed parsed = written_mcs::parse(written);
   check(parsed.problem.empty());
   check(written_mcs::byteMap(parsed.records) == expected);
-  check(written_mcs::ruleProblem(parsed.records, 32).empty());
+  check(written_mcs::ruleProblem(parsed.records, static_cast<std::size_t>(recordBytes)).empty());
   return 0;
 }

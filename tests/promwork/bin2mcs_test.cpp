@@ -81,33 +81,41 @@ TEST_P(Bin2Mcs, PeersReadTheDataAtItsAddresses) {
 
 INSTANTIATE_TEST_SUITE_P(
     Promwork, Bin2Mcs,
-    ::testing::Values(RoundTrip{"BitFileFromZero", {bit("a.bit", 1000, 1)}, {}, {0}},
-                      RoundTrip{"RawFileWhole", {raw("a.bin", 77, 2)}, {}, {0}},
-                      RoundTrip{"UnalignedBase", {raw("a.bin", 300, 3)}, {"-base", "0x1235"}, {0x1235}},
-                      RoundTrip{
-                          "BaseAboveSixtyFourKiBAcrossPages", {bit("a.bit", 150000, 4)}, {"-BASE", "77777"}, {77777}},
-                      RoundTrip{"BaseAtTheTop", {raw("a.bin", 16, 5)}, {"-base", "0xFFFFFFF0"}, {0xFFFFFFF0u}},
-                      RoundTrip{"SeveralOneAfterAnother",
-                                {bit("a.bit", 70, 6), raw("b.bin", 0, 7), raw("c.bin", 33, 8), bit("d.bit", 0, 9)},
-                                {"-base", "7"},
-                                {7, 77, 77, 110}},
-                      RoundTrip{"SegmentAddresses",
-                                {raw("a.bin", 40, 10), bit("b.bit", 100, 11), raw("c.bin", 5, 12)},
-                                {"-base", "0x100", "-segaddr", "0", "0x10000", "65636"},
-                                {0x100, 0x10100, 0x10164}},
-                      RoundTrip{"SegmentAddressesWithoutBase",
-                                {raw("a.bin", 3, 13), raw("b.bin", 3, 14)},
-                                {"-segaddr", "0xFFFFFF00", "4294967293"},
-                                {0xFFFFFF00u, 0xFFFFFFFDu}}),
+    ::testing::Values(
+        RoundTrip{"BitFileFromZero", {bit("a.bit", 1000, 1)}, {}, {0}},
+        RoundTrip{"RawFileWhole", {raw("a.bin", 77, 2)}, {}, {0}},
+        RoundTrip{"UnalignedBase", {raw("a.bin", 300, 3)}, {"-base", "0x1235"}, {0x1235}},
+        RoundTrip{"BaseAboveSixtyFourKiBAcrossPages", {bit("a.bit", 150000, 4)}, {"-BASE", "77777"}, {77777}},
+        RoundTrip{"BaseAtTheTop", {raw("a.bin", 16, 5)}, {"-base", "0xFFFFFFF0"}, {0xFFFFFFF0u}},
+        RoundTrip{"SeveralOneAfterAnother",
+                  {bit("a.bit", 70, 6), raw("b.bin", 0, 7), raw("c.bin", 33, 8), bit("d.bit", 0, 9)},
+                  {"-base", "7"},
+                  {7, 77, 77, 110}},
+        RoundTrip{"SegmentAddresses",
+                  {raw("a.bin", 40, 10), bit("b.bit", 100, 11), raw("c.bin", 5, 12)},
+                  {"-base", "0x100", "-segaddr", "0", "0x10000", "65636"},
+                  {0x100, 0x10100, 0x10164}},
+        RoundTrip{"SegmentAddressesWithoutBase",
+                  {raw("a.bin", 3, 13), raw("b.bin", 3, 14)},
+                  {"-segaddr", "0xFFFFFF00", "4294967293"},
+                  {0xFFFFFF00u, 0xFFFFFFFDu}},
+        RoundTrip{"RecordsOfSixteen",
+                  {bit("a.bit", 1000, 15), raw("b.bin", 77, 16), raw("c.bin", 40, 17)},
+                  {"-reclen", "16", "-base", "0xFFF9", "-segaddr", "0", "1000", "0x10007"},
+                  {0xFFF9, 0xFFF9 + 1000, 0x20000},
+                  16},
+        RoundTrip{"RecordsOfTwenty", {raw("a.bin", 300, 18)}, {"-base", "0x1FFF3", "-RECLEN", "20"}, {0x1FFF3}, 20}),
     [](const ::testing::TestParamInfo<RoundTrip>& info) { return std::string(info.param.name); });
 
+// The inputs that follow one another share records, here of -reclen's 8
+// bytes (and -reclen has its effect: no word that it has none).
 TEST(Bin2McsRun, ConsoleNamesTheHeaderAndThePlaces) {
   e2e::TempDir dir;
   dir.write("design.bit", bit_file::file("0123456789"));
   dir.write("bare.bit", bit_file::start() + bit_file::dataLength(2) + "xy");
   dir.write("empty.bin", "");
   const e2e::RunResult run = promwork_run::runPromworkLogged(
-      dir, {"-bin2mcs", "-base", "0x20", "-i", "design.bit", "bare.bit", "empty.bin", "-o", "out.mcs"});
+      dir, {"-bin2mcs", "-reclen", "8", "-base", "0x20", "-i", "design.bit", "bare.bit", "empty.bin", "-o", "out.mcs"});
   ASSERT_EQ(run.status, 0);
   const std::string body =
       "\nConverting [3] binary file(s) to MCS file [out.mcs]\n"
@@ -119,11 +127,9 @@ TEST(Bin2McsRun, ConsoleNamesTheHeaderAndThePlaces) {
       "-> [bare.bit]: [2] bytes at addr [0x0000002A : 0x0000002B]\n"
       "-> [empty.bin]: no bytes, at addr [0x0000002C]\n";
   EXPECT_EQ(promwork_run::logBody(dir), body + "\n ");
-  EXPECT_EQ(
-      dir.read("out.mcs"),
-      ":020000020000FC\n" +
-          mcs_text::record(0, 0x20, mcs_text::Bytes({'0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'x', 'y'})) +
-          "\n:00000001FF\n");
+  EXPECT_EQ(dir.read("out.mcs"),
+            ":020000020000FC\n" + mcs_text::record(0, 0x20, mcs_text::Bytes({'0', '1', '2', '3', '4', '5', '6', '7'})) +
+                "\n" + mcs_text::record(0, 0x28, mcs_text::Bytes({'8', '9', 'x', 'y'})) + "\n:00000001FF\n");
 }
 
 struct Refusal {
