@@ -26,9 +26,9 @@ std::string headerNames(const tf::BitHeader& header) {
   return names.empty() ? std::string("no design, part, date or time") : names;
 }
 
-// Opens the input and reads its size and header; a header that is broken or
-// whose data length is not the bytes after it stops the run.
-tf::BitHeaderRead readHeader(tf::Channel& input, tf::BitstreamInput& file) {
+// The bytes of the input to write (those after a BIT header); a header that
+// is broken or whose data length is not the bytes after it stops the run.
+std::uint64_t dataBytesToWrite(const tf::Channel& input, const tf::BitstreamInput& file) {
   const tf::BitHeaderRead& read = file.header();
   if (read.kind == tf::BitHeaderRead::Kind::Broken)
     tf::stopOnFileError(tf::FileProblem::Other,
@@ -41,7 +41,7 @@ tf::BitHeaderRead readHeader(tf::Channel& input, tf::BitstreamInput& file) {
                       input.path.c_str(), static_cast<unsigned long long>(read.header.dataLength),
                       static_cast<unsigned long long>(read.dataBytes),
                       static_cast<unsigned long long>(read.header.headerBytes)));
-  return read;
+  return read.dataBytes;
 }
 
 // Stops the run for the input `placement` refuses: `input` of `bytes` bytes,
@@ -104,7 +104,7 @@ void convertBinariesToMcs(tf::ChannelList& inputs, tf::Channel& output, const Bi
   for (const tf::ChannelPtr& input : inputs) {
     input->attach(tf::openChannel(input->path, "r"));
     tf::BitstreamInput file(*input);
-    sizes.push_back(readHeader(*input, file).dataBytes);
+    sizes.push_back(dataBytesToWrite(*input, file));
     tf::closeChannel(*input);
   }
   const Placement placement = placeBinaries(sizes, options.base, options.offsets);
@@ -137,14 +137,14 @@ void convertBinariesToMcs(tf::ChannelList& inputs, tf::Channel& output, const Bi
                    tf::kProgressThenLine, tf::To::Both);
     // The writer moves on over a gap only: inputs that follow one another share records.
     if (sizes[k] > 0 && address != written) writer.moveTo(static_cast<std::uint32_t>(address));
-    // No more than the bytes placed, should the file have grown since its size was read.
+    // No more than the bytes placed, should the file have changed since its size was read.
     std::uint64_t left = sizes[k];
     for (std::span<const std::uint8_t> piece = file.next(); !piece.empty() && left > 0; piece = file.next()) {
       const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), left));
       writer.put(piece.first(n));
       left -= n;
     }
-    if (sizes[k] > 0) written = address + sizes[k];
+    if (left < sizes[k]) written = address + (sizes[k] - left);
     tf::closeChannel(input);
   }
   writer.finish();
