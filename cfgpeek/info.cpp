@@ -61,6 +61,7 @@ void PatternScan::look(const std::uint8_t* bytes, std::size_t n, std::uint64_t o
 
 void PatternScan::feed(std::span<const std::uint8_t> bytes) {
   const std::size_t n = bytes.size();
+  if (n == 0) return;  // (an empty span's data() may be null)
   // The starts among the bytes carried over, with as many of the new bytes as a pattern may reach into.
   std::array<std::uint8_t, 2 * (kLongest - 1)> joint{};
   std::memcpy(joint.data(), carry_.data(), carried_);
