@@ -324,9 +324,13 @@ int convertBitstream(tf::Channel& input, tf::Channel& output, const PeekSettings
     total = pump(input, out, form, true);
   }
   out.flush();
-  tf::msgPrint(tf::strFormat("Total Byte Count [%10ld] in [%s]", static_cast<long>(total), input.path.c_str()),
-               tf::kCodeEraseThenLine, tf::To::Both);
+  printTotal(total, input.path);
   return 1;
+}
+
+void printTotal(std::uint64_t total, const std::string& path) {
+  tf::msgPrint(tf::strFormat("Total Byte Count [%10ld] in [%s]", static_cast<long>(total), path.c_str()),
+               tf::kCodeEraseThenLine, tf::To::Both);
 }
 
 }  // namespace cfgpeek

@@ -19,6 +19,10 @@ int optionCallback(tf::ArgCursor& args) {
     settings.hexOutput = 1;
   } else if (tf::compareNoCase(word, "coe") == 0) {
     settings.coeOutput = 1;
+  } else if (tf::compareNoCase(word, "info") == 0) {
+    settings.info = 1;
+  } else if (tf::compareNoCase(word, "json") == 0) {
+    settings.json = settings.info = 1;
   } else {
     return 0;
   }
@@ -29,6 +33,9 @@ void usageCallback() {
   tf::msgPrint("Options:", tf::kCodeLine, tf::To::Both);
   tf::msgPrint("  -hex = convert binary/BIT to HEX format", tf::kCodeLine, tf::To::Both);
   tf::msgPrint("  -coe = convert binary/BIT to Tolvan COE 16-bit wide format", tf::kCodeLine, tf::To::Both);
+  tf::msgPrint("  -info = report on binary/BIT: header, sync word, width pattern, bit order", tf::kCodeLine,
+               tf::To::Both);
+  tf::msgPrint("  -json = write the -info report as JSON (implies -info)", tf::kCodeLine, tf::To::Both);
   tf::msgPrint("  -crlf = end the lines of the output and the log with CR LF", tf::kCodeLine, tf::To::Both);
   tf::msgPrint("  -lf = end them with LF only (default: as the system's text files)", tf::kCodeLine, tf::To::Both);
 }

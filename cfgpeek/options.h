@@ -9,7 +9,7 @@ namespace cfgpeek {
 /// The framework profile of cfgpeek.
 const tf::ToolProfile& cfgpeekProfile();
 
-/// Takes -hex or -coe; 1 when known, 0 otherwise. Never moves the cursors.
+/// Takes -hex, -coe, -info or -json; 1 when known, 0 otherwise. Never moves the cursors.
 int optionCallback(tf::ArgCursor& args);
 
 /// The option lines of the usage screen.

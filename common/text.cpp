@@ -4,6 +4,8 @@
 #include <cctype>
 #include <limits>
 
+#include "common/format.h"
+
 namespace tf {
 
 void foldCase(std::string& word, std::size_t length, int toUpper) {
@@ -38,6 +40,22 @@ std::int32_t parseDecimal(const std::string& text) {
   if (value > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
   if (value < std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
   return static_cast<std::int32_t>(value);
+}
+
+std::string jsonString(std::string_view text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (u < 0x20) {
+      out += strFormat("\\u%04x", u);
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
 }
 
 }  // namespace tf

@@ -1,10 +1,11 @@
 // Small text helpers: case folding, case-insensitive comparison, the
-// atol-like decimal reader and the decimal digit pairs.
+// atol-like decimal reader, JSON strings and the decimal digit pairs.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace tf {
 
@@ -17,6 +18,9 @@ int compareNoCase(const std::string& a, const std::string& b);
 /// Reads a decimal number like atol (blanks, a sign, digits up to the first
 /// other character, 0 without digits), saturating at the 32-bit range.
 std::int32_t parseDecimal(const std::string& text);
+
+/// `text` as a JSON string, quotes included (control characters as \u00XX).
+std::string jsonString(std::string_view text);
 
 /// "00" to "99": the two decimal digits of v at kDecimalPairs[2 * v].
 inline constexpr std::array<char, 200> kDecimalPairs = [] {

@@ -41,9 +41,9 @@ _promtools() {
     _promtools_words "$(printf '%s\n' --help --version -i -o -l -d -xopt -bytecount \
       -0 -1 -2 -3 -4 -5 -6 -7 -8 -9 -10 -11 -12 -13 -14 -15 -16 -17 \
       -signed -nochecksumtest -noaddrgapwarning -s -segaddr -padFF -readrange -usedataaddr \
-      -compare -verify -info -base -maxsize -json -reclen -swap -crlf -lf)" "$cur"
+      -compare -verify -info -base -maxsize -json -reclen -bin2mcs -swap -crlf -lf)" "$cur"
   else
-    _promtools_words "$(printf '%s\n' --help --version -i -o -l -d -xopt -hex -coe -crlf -lf)" "$cur"
+    _promtools_words "$(printf '%s\n' --help --version -i -o -l -d -xopt -hex -coe -info -json -crlf -lf)" "$cur"
   fi
   return 0
 }

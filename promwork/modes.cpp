@@ -124,6 +124,12 @@ constexpr ModeEntry kModes[] = {
      [](const Operands& o) { return verifyReadback(o.inputs, *o.output, verifyOptions(o.settings)); }},
     {Mode::Info, "info",
      [](const Operands& o) { return reportImageInfo(o.inputs, *o.output, infoOptions(o.settings)); }},
+    {Mode::Bin2Mcs, "bin2mcs",
+     [](const Operands& o) {
+       convertBinariesToMcs(o.inputs, *o.output, bin2mcsOptions(o.settings));
+       return 1;
+     },
+     true},
     {Mode::Swap, "swap",
      [](const Operands& o) {
        const RunSettings& s = o.settings;

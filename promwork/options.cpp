@@ -49,8 +49,10 @@ void readSizes(tf::ArgCursor& args, ValueList& list) {
   readList(args, list, "missing PROM Kbit size", [](const std::string& value) { return tf::parseDecimal(value); });
 }
 
-void readSegmentAddresses(tf::ArgCursor& args, ValueList& list) {
-  readList(args, list, "missing segment addr", [&list](const std::string& value) {
+void readSegmentAddresses(tf::ArgCursor& args, ValueList& list, std::vector<std::string>& words) {
+  words.clear();
+  readList(args, list, "missing segment addr", [&list, &words](const std::string& value) {
+    words.push_back(value);
     std::int32_t address = 0;
     if (parseNumber(value, address) == 0)
       tf::reportError(tf::strFormat("%s: invalid segment addr [%s]\n    => use decimal or hex (0xNNNN) format", kTool,
@@ -115,7 +117,7 @@ int optionCallback(tf::ArgCursor& args) {
   } else if (is(word, "s")) {
     readSizes(args, settings.promSizes);
   } else if (is(word, "segaddr")) {
-    readSegmentAddresses(args, settings.segAddrs);
+    readSegmentAddresses(args, settings.segAddrs, settings.segAddrWords);
   } else if (is(word, "nochecksumtest")) {
     settings.checksumTest = 0;
   } else if (is(word, "noaddrgapwarning")) {

@@ -20,6 +20,7 @@ void releaseRunSettings() {
   RunSettings& settings = runSettings();
   settings.promSizes.clear();
   settings.segAddrs.clear();
+  settings.segAddrWords.clear();
   settings.mode = Mode::Hex2Mcs;
   settings.checksumTest = 1;
   settings.addrGapWarning = 1;

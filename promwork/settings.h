@@ -35,6 +35,7 @@ enum class Mode : int {
   Compare = 19,
   Verify = 20,
   Info = 21,
+  Bin2Mcs = 22,
   Swap = 24,
 };
 
@@ -48,6 +49,7 @@ struct RunSettings {
   std::int32_t readStart = -1;
   ValueList promSizes;
   ValueList segAddrs;
+  std::vector<std::string> segAddrWords;  ///< -segaddr's words as given, read again by -bin2mcs
   int checksumTest = 1;
   int addrGapWarning = 1;
   int signedValues = 0;

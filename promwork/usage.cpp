@@ -75,6 +75,10 @@ constexpr const char* kUsageLines[] = {
     "         -json = write the -compare, -verify or -info report as JSON",
     "         -reclen N = at most N (1 to 255) data bytes in each MCS record written",
     "             = N a power of 2: no record crosses a multiple of N",
+    "         -bin2mcs = write raw binary/BIT files as MCS (a BIT header is skipped)",
+    "             = -base addr: address of the first byte (default 0, or 0xNNNN)",
+    "             = files follow one another, or -segaddr addr_0 [addr_N]",
+    "               puts each at base + addr_N (nothing written between them)",
     "         -swap W = swap the bytes of each W-byte word of an MCS file",
     "             = W = 2 or 4, words aligned by address; MCS addresses retained",
     "             = W = nibble swaps the two halves of every byte",
@@ -100,7 +104,7 @@ void usageCallback() {
 
 int settingsCheck() {
   const RunSettings& settings = runSettings();
-  if (settings.mode != Mode::Combine || settings.segAddrs.empty()) return 1;
+  if ((settings.mode != Mode::Combine && settings.mode != Mode::Bin2Mcs) || settings.segAddrs.empty()) return 1;
   long inputs = static_cast<long>(tf::runContext().inputs.size());
   long addresses = static_cast<long>(settings.segAddrs.size());
   if (inputs == addresses) return 1;

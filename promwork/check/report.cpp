@@ -24,22 +24,6 @@ std::optional<std::uint64_t> parseCheckNumber(std::string_view text, std::uint64
   return value;
 }
 
-std::string jsonString(std::string_view text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (u < 0x20) {
-      out += tf::strFormat("\\u%04x", u);
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
-}
-
 std::string hexAddress(std::uint64_t address) {
   return tf::strFormat("0x%08llX", static_cast<unsigned long long>(address));
 }

@@ -345,6 +345,8 @@ const std::string kUsage = kBanner +
                            "Options:\n"
                            "  -hex = convert binary/BIT to HEX format\n"
                            "  -coe = convert binary/BIT to Tolvan COE 16-bit wide format\n"
+                           "  -info = report on binary/BIT: header, sync word, width pattern, bit order\n"
+                           "  -json = write the -info report as JSON (implies -info)\n"
                            "  -crlf = end the lines of the output and the log with CR LF\n"
                            "  -lf = end them with LF only (default: as the system's text files)\n";
 

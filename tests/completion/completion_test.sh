@@ -48,4 +48,7 @@ expect "promwork -cr" "-crlf"
 expect "cfgpeek -l" "-l -lf"
 expect "promwork -sw" "-swap"
 expect "promwork -SWAP n" "nibble"
+expect "promwork -bi" "-bin2mcs"
+expect "cfgpeek -in" "-info"
+expect "cfgpeek -j" "-json"
 exit $failed
