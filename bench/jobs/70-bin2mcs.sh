@@ -8,8 +8,8 @@ def text(key, value):
     value = value.encode() + b'\0'
     return key + struct.pack('>H', len(value)) + value
 data = open(sys.argv[1], 'rb').read()
-header = bytes.fromhex('00090ff00ff00ff00ff0000001') + text(b'a', 'bench;UserID=0xFFFFFFFF') + \
-    text(b'b', 'tv7k35cs') + text(b'c', '2026/12/17') + text(b'd', '10:11:12') + b'e' + struct.pack('>I', len(data))
+header = bytes.fromhex('00090ff00ff00ff00ff0000001') + text(b'a', 'bench;rev=0x001') + \
+    text(b'b', 'demo-p40') + text(b'c', '2026/12/17') + text(b'd', '10:11:12') + b'e' + struct.pack('>I', len(data))
 sys.stdout.buffer.write(header + data)" "$work/data.bin" >"$work/data.bit"
 fi
 
