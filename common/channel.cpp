@@ -143,11 +143,11 @@ constexpr const char* kAppendText = "at";
 std::FILE* openChannel(const std::string& path, std::string& mode) {
   const ToolProfile& tool = profile();
   char first = mode.empty() ? '\0' : mode[0];
-  bool binary = mode == "ab" || mode == "cb" || mode == "rb" || mode == "tb";
+  bool binary = mode == "ab" || mode == "cb" || mode == "rb" || mode == "tb" || mode == "wb";
   switch (first) {
     case 'r': return openOrStop(path, kReadBytes);
     case 'w':
-      if (tool.layout == LayoutStyle::Bits) return openOrStop(path, kWriteText);
+      if (tool.layout == LayoutStyle::Bits) return openOrStop(path, binary ? kWriteBytes : kWriteText);
       break;
     case 'a': return openOrStop(path, binary ? kWriteBytes : kWriteText);
     case 'c':

@@ -67,9 +67,12 @@ void printElapsed(std::time_t start, std::time_t stop) {
   }
 }
 
-void openRunFiles() {
+void openRunFiles(Content output) {
   RunContext& ctx = runContext();
-  if (ctx.output && !ctx.output->path.empty()) ctx.output->attach(openChannel(ctx.output->path, "w"));
+  if (ctx.output && !ctx.output->path.empty()) {
+    ctx.output->content = output;
+    ctx.output->attach(openChannel(ctx.output->path, output == Content::Bytes ? "wb" : "w"));
+  }
   if (ctx.log && !ctx.log->path.empty()) {
     ctx.log->close();
     ctx.log->attach(openChannel(ctx.log->path, "w"));

@@ -6,11 +6,15 @@
 
 namespace promwork {
 
+tf::Content outputContent() {
+  const ModeEntry* entry = findMode(runSettings().mode);
+  return entry != nullptr ? entry->output : tf::Content::Text;
+}
+
 int dispatchMode(tf::ChannelList& inputs, tf::ChannelPtr& output) {
   const RunSettings& settings = runSettings();
-  for (const ModeEntry& entry : modeTable())
-    if (entry.mode == settings.mode) return entry.run({inputs, output, settings});
-  return 1;
+  const ModeEntry* entry = findMode(settings.mode);
+  return entry != nullptr ? entry->run({inputs, output, settings}) : 1;
 }
 
 }  // namespace promwork

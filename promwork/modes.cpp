@@ -112,6 +112,9 @@ constexpr ModeEntry kModes[] = {
      [](const Operands& o) { return verifyReadback(o.inputs, *o.output, verifyOptions(o.settings)); }},
     {Mode::Info, "info",
      [](const Operands& o) { return reportImageInfo(o.inputs, *o.output, infoOptions(o.settings)); }},
+    {Mode::Mcs2Bin, "mcs2bin",
+     [](const Operands& o) { return writeBinaryImage(o.inputs, *o.output, mcs2binOptions(o.settings)); },
+     tf::Content::Bytes},
 };
 
 }  // namespace
@@ -121,6 +124,12 @@ std::span<const ModeEntry> modeTable() { return kModes; }
 const ModeEntry* findModeByWord(const std::string& word) {
   for (const ModeEntry& entry : kModes)
     if (tf::compareNoCase(word, entry.word) == 0) return &entry;
+  return nullptr;
+}
+
+const ModeEntry* findMode(Mode mode) {
+  for (const ModeEntry& entry : kModes)
+    if (entry.mode == mode) return &entry;
   return nullptr;
 }
 

@@ -30,6 +30,9 @@ struct ModeEntry {
   /// read-write format image report it), kFoundDifferences that its report
   /// is complete and found differences or damage (the checks).
   int (*run)(const Operands& operands);
+  /// What the operation writes to its output: text lines, or raw bytes
+  /// that reach the file exactly as written.
+  tf::Content output = tf::Content::Text;
 };
 
 /// Every mode, in the order of Mode.
@@ -37,5 +40,8 @@ std::span<const ModeEntry> modeTable();
 
 /// The mode whose option word is `word` (any case), or nullptr.
 const ModeEntry* findModeByWord(const std::string& word);
+
+/// The entry of `mode`, or nullptr.
+const ModeEntry* findMode(Mode mode);
 
 }  // namespace promwork

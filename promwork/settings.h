@@ -35,6 +35,7 @@ enum class Mode : int {
   Compare = 19,
   Verify = 20,
   Info = 21,
+  Mcs2Bin = 23,
 };
 
 struct RunSettings {
@@ -52,10 +53,11 @@ struct RunSettings {
   int signedValues = 0;
   int useDataAddr = 0;
   int padFF = 0;
-  // The checks (-compare, -verify, -info).
+  // The checks (-compare, -verify, -info) and -mcs2bin.
   int json = 0;
   std::int64_t maxSize = -1;      ///< -maxsize, or -1
-  std::int64_t base = 0;          ///< -base
+  std::int64_t base = -1;         ///< -base, or -1
+  int fill = 0xFF;                ///< -fill
   std::string readRangeWords[2];  ///< -readrange's words as given, read again by -info
 };
 

@@ -1,6 +1,7 @@
 #include "promwork/check/report.h"
 
 #include "common/format.h"
+#include "common/hex_text.h"
 
 namespace promwork {
 
@@ -22,6 +23,18 @@ std::optional<std::uint64_t> parseCheckNumber(std::string_view text, std::uint64
     if (value > max) return std::nullopt;
   }
   return value;
+}
+
+std::optional<std::uint8_t> parseFillByte(std::string_view text) {
+  if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) text.remove_prefix(2);
+  if (text.empty() || text.size() > 2) return std::nullopt;
+  int value = 0;
+  for (const char c : text) {
+    const int digit = tf::hexValue(static_cast<unsigned char>(c));
+    if (digit < 0) return std::nullopt;
+    value = value << 4 | digit;
+  }
+  return static_cast<std::uint8_t>(value);
 }
 
 std::string jsonString(std::string_view text) {

@@ -13,6 +13,10 @@ namespace promwork {
 /// -info): decimal, or 0x and hex digits, 0 to `max`. nullopt otherwise.
 std::optional<std::uint64_t> parseCheckNumber(std::string_view text, std::uint64_t max);
 
+/// Reads -fill's byte: one or two hex digits, with 0x before them or not.
+/// nullopt otherwise.
+std::optional<std::uint8_t> parseFillByte(std::string_view text);
+
 /// `text` as a JSON string, quotes included.
 std::string jsonString(std::string_view text);
 
