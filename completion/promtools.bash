@@ -36,11 +36,12 @@ _promtools() {
     case ${prev,,} in
       -15) _promtools_words $'data\ncfg' "$cur"; return 0 ;;
       -17) _promtools_words $'2\n4' "$cur"; return 0 ;;
+      -fill) _promtools_words $'FF\n00' "$cur"; return 0 ;;
     esac
     _promtools_words "$(printf '%s\n' --help --version -i -o -l -d -xopt -bytecount \
       -0 -1 -2 -3 -4 -5 -6 -7 -8 -9 -10 -11 -12 -13 -14 -15 -16 -17 \
       -signed -nochecksumtest -noaddrgapwarning -s -segaddr -padFF -readrange -usedataaddr \
-      -compare -verify -info -base -maxsize -json)" "$cur"
+      -compare -verify -info -base -maxsize -json -mcs2bin -fill)" "$cur"
   else
     _promtools_words "$(printf '%s\n' --help --version -i -o -l -d -xopt -hex -coe)" "$cur"
   fi

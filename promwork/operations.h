@@ -7,7 +7,7 @@
 #include "promwork/check/check_modes.h"
 #include "promwork/convert/dump.h"
 #include "promwork/convert/hex_mcs.h"
-#include "promwork/convert/mcs2bin.h"
+#include "promwork/check/mcs2bin.h"
 #include "promwork/convert/numbers.h"
 #include "promwork/convert/random.h"
 #include "promwork/convert/rewrite.h"

@@ -73,6 +73,10 @@ constexpr const char* kUsageLines[] = {
     "               (decimal or 0xNNNN), missing bytes as 0xFF",
     "         -maxsize N = with -info, fail when a file passes N bytes",
     "         -json = write the -compare, -verify or -info report as JSON",
+    "         -mcs2bin = write the data of an MCS file as a raw binary file",
+    "             = from its lowest address (or -base addr) to its highest",
+    "             = -fill HH: byte in hex for the gaps (default FF)",
+    "             = -maxsize N: refuse an output over N bytes (default 64 MiB)",
 };
 
 constexpr int kPauseAfter[] = {17, 36};

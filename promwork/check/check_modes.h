@@ -9,7 +9,7 @@
 #include "promwork/check/compare.h"
 #include "promwork/check/info.h"
 #include "promwork/check/verify.h"
-#include "promwork/convert/mcs2bin.h"
+#include "promwork/check/mcs2bin.h"
 #include "promwork/settings.h"
 
 namespace promwork {

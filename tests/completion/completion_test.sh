@@ -42,4 +42,7 @@ expect "promwork -j" "-json"
 expect "promwork -v" "-verify"
 expect "promwork -base " ""
 expect "promwork -maxsize " ""
+expect "promwork -mc" "-mcs2bin"
+expect "promwork -fi" "-fill"
+expect "promwork -fill " "00 FF"
 exit $failed

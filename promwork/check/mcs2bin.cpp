@@ -1,4 +1,4 @@
-#include "promwork/convert/mcs2bin.h"
+#include "promwork/check/mcs2bin.h"
 
 #include <optional>
 
@@ -7,7 +7,7 @@
 #include "common/run_context.h"
 #include "promwork/check/image_reader.h"
 #include "promwork/check/report.h"
-#include "promwork/convert/placement.h"
+#include "promwork/check/placement.h"
 
 namespace promwork {
 
@@ -77,10 +77,10 @@ PlacementTally planOrStop(const std::string& name, const ImageLayout& layout, st
   const PlacementTally plan = planPlacement(layout, base);
   if (plan.bytes > maxSize)
     tf::reportError(
-        tf::strFormat("MCS file [%s] spans [%s -> %s]: %llu bytes from [%s], over -maxsize %llu\n"
+        tf::strFormat("MCS file [%s] spans [%s -> %s]: its image from [%s] takes %llu bytes, over -maxsize %llu\n"
                       "    => to write it, raise the limit: -maxsize %llu",
                       name.c_str(), hexAddress(low).c_str(), hexAddress(*layout.high()).c_str(),
-                      static_cast<unsigned long long>(plan.bytes), hexAddress(base).c_str(),
+                      hexAddress(base).c_str(), static_cast<unsigned long long>(plan.bytes),
                       static_cast<unsigned long long>(maxSize), static_cast<unsigned long long>(plan.bytes)));
   return plan;
 }
