@@ -28,6 +28,7 @@ namespace fs = std::filesystem;
 using image_files::haveTool;
 using image_files::Image;
 using image_files::imageOf;
+using image_files::plainFile;
 using image_files::randomRecords;
 using image_files::Record;
 using image_files::Shape;
@@ -35,19 +36,6 @@ using image_files::shell;
 using image_files::writeFile;
 using mcs_text::Bytes;
 using promwork_run::runPromwork;
-
-// The image in plain ascending records, as the peers read it.
-std::string plainFile(const Image& image) {
-  std::vector<Record> records;
-  for (const auto& [address, byte] : image) {
-    if (records.empty() || records.back().address + records.back().bytes.size() != address ||
-        records.back().bytes.size() == 16 || (address & 0xFFFF) == 0)
-      records.push_back({static_cast<std::uint32_t>(address), {}});
-    records.back().bytes.push_back(byte);
-  }
-  std::vector<std::int64_t> lines;
-  return writeFile(records, Shape{}, lines);
-}
 
 using Spans = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
 

@@ -98,6 +98,19 @@ inline Image imageOf(const std::vector<Record>& records) {
   return image;
 }
 
+/// The image in plain ascending records, as the peers read it.
+inline std::string plainFile(const Image& image) {
+  std::vector<Record> records;
+  for (const auto& [address, byte] : image) {
+    if (records.empty() || records.back().address + records.back().bytes.size() != address ||
+        records.back().bytes.size() == 16 || (address & 0xFFFF) == 0)
+      records.push_back({static_cast<std::uint32_t>(address), {}});
+    records.back().bytes.push_back(byte);
+  }
+  std::vector<std::int64_t> lines;
+  return writeFile(records, Shape{}, lines);
+}
+
 /// Records within a few KiB, some out of order and some overlapping.
 inline std::vector<Record> randomRecords(std::mt19937& rng, bool ascending) {
   std::vector<Record> records;
