@@ -8,8 +8,8 @@
 #include "common/cmdline.h"
 #include "promwork/check/compare.h"
 #include "promwork/check/info.h"
-#include "promwork/check/verify.h"
 #include "promwork/check/mcs2bin.h"
+#include "promwork/check/verify.h"
 #include "promwork/settings.h"
 
 namespace promwork {

@@ -149,7 +149,7 @@ int reportImageInfo(tf::ChannelList& inputs, tf::Channel& output, const InfoOpti
   long number = 0;
   for (tf::ChannelPtr& input : inputs) {
     ++number;
-    tf::msgPrint(tf::strFormat("-> reading MCS file [%s]", input->path.c_str()), tf::kProgressThenLine, tf::To::Both);
+    showReading(input->path);
     FileInfo info = readFileInfo(*input, options);
     const std::optional<std::uint64_t> high = info.layout.high();
     if (options.maxSize && high && *high + 1 > *options.maxSize)

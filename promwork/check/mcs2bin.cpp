@@ -6,8 +6,8 @@
 #include "common/messages.h"
 #include "common/run_context.h"
 #include "promwork/check/image_reader.h"
-#include "promwork/check/report.h"
 #include "promwork/check/placement.h"
+#include "promwork/check/report.h"
 
 namespace promwork {
 
@@ -104,12 +104,9 @@ void reportWritten(const std::string& name, const std::string& outputName, const
 }  // namespace
 
 int writeBinaryImage(tf::ChannelList& inputs, tf::Channel& output, const Mcs2BinOptions& options) {
-  if (inputs.size() != 1)
-    tf::reportError(tf::strFormat("-mcs2bin needs exactly 1 input file, not [%llu]",
-                                  static_cast<unsigned long long>(inputs.size())));
+  requireInputs(inputs.size(), 1, "-mcs2bin needs exactly 1 input file");
   tf::Channel& input = *inputs[0];
-  const std::string& name = input.path;
-  tf::msgPrint(tf::strFormat("-> reading MCS file [%s]", name.c_str()), tf::kProgressThenLine, tf::To::Both);
+  showReading(input.path);
   // One reading writes the image of a file whose records ascend as it goes;
   // a file whose records go back is read again, whole, into memory. Either
   // way the output is empty again when the image is refused, when the file
@@ -129,18 +126,18 @@ int writeBinaryImage(tf::ChannelList& inputs, tf::Channel& output, const Mcs2Bin
   const ImageLayout& layout = scan.layout;
   if (layout.ranges.empty()) {
     consoleLine(
-        tf::strFormat("==> MCS file [%s] has no data bytes: [%s] left empty", name.c_str(), output.path.c_str()));
+        tf::strFormat("==> MCS file [%s] has no data bytes: [%s] left empty", input.path.c_str(), output.path.c_str()));
     return 1;
   }
   const std::uint64_t base = options.base.value_or(*layout.low());
-  const PlacementTally plan = planOrStop(name, layout, base, options.maxSize);
+  const PlacementTally plan = planOrStop(input.path, layout, base, options.maxSize);
   if (!scan.ascending) {
     BytePlacer placer(base, options.fill, OutputSink{&output});
     image.walk([&placer](std::uint64_t address, const std::uint8_t* bytes, std::size_t n) {
       placer.place(address, bytes, n);
     });
   }
-  reportWritten(name, output.path, layout, base, plan, options.fill);
+  reportWritten(input.path, output.path, layout, base, plan, options.fill);
   return 1;
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/format.h"
 #include "common/hex_text.h"
+#include "common/messages.h"
 
 namespace promwork {
 
@@ -55,6 +56,14 @@ std::string jsonString(std::string_view text) {
 
 std::string hexAddress(std::uint64_t address) {
   return tf::strFormat("0x%08llX", static_cast<unsigned long long>(address));
+}
+
+void requireInputs(std::size_t given, std::size_t wanted, const char* need) {
+  if (given != wanted) tf::reportError(tf::strFormat("%s, not [%llu]", need, static_cast<unsigned long long>(given)));
+}
+
+void showReading(const std::string& path) {
+  tf::msgPrint(tf::strFormat("-> reading MCS file [%s]", path.c_str()), tf::kProgressThenLine, tf::To::Both);
 }
 
 }  // namespace promwork

@@ -2,6 +2,7 @@
 // strings and a JSON or text report built in memory.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -22,5 +23,13 @@ std::string jsonString(std::string_view text);
 
 /// An address as the text reports show it: 0x and eight hex digits.
 std::string hexAddress(std::uint64_t address);
+
+/// Stops the run unless `given`, the number of input files, is `wanted`;
+/// `need` says what the mode needs ("-compare needs exactly 2 input files"),
+/// and the number given follows it.
+void requireInputs(std::size_t given, std::size_t wanted, const char* need);
+
+/// The console and log line of an MCS file being read.
+void showReading(const std::string& path);
 
 }  // namespace promwork
