@@ -68,9 +68,9 @@ void printElapsed(std::time_t start, std::time_t stop) {
   }
 }
 
-void openRunFiles() {
+void openRunFiles(Content output) {
   RunContext& ctx = runContext();
-  if (ctx.output && !ctx.output->path.empty()) ctx.output->open("w");
+  if (ctx.output && !ctx.output->path.empty()) ctx.output->open(output == Content::Bytes ? "wb" : "w");
   if (ctx.log && !ctx.log->path.empty()) {
     ctx.log->close();
     ctx.log->open("w");

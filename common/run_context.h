@@ -114,8 +114,9 @@ void printBanner();
 std::time_t printTimeStamp(const char* label, To to);
 void printElapsed(std::time_t start, std::time_t stop);
 
-/// Opens the output ("w") and the log (afresh, "w") for the run.
-void openRunFiles();
+/// Opens the output for the run as `output` says (text, "w", or raw bytes,
+/// "wb") and the log (afresh, "w", always text).
+void openRunFiles(Content output = Content::Text);
 
 /// Closes the output and log channels and stops the run with an error when
 /// a write to either failed.

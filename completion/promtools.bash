@@ -37,11 +37,12 @@ _promtools() {
       -15) _promtools_words $'data\ncfg' "$cur"; return 0 ;;
       -17) _promtools_words $'2\n4' "$cur"; return 0 ;;
       -swap) _promtools_words $'2\n4\nnibble' "$cur"; return 0 ;;
+      -fill) _promtools_words $'FF\n00' "$cur"; return 0 ;;
     esac
     _promtools_words "$(printf '%s\n' --help --version -i -o -l -d -xopt -bytecount \
       -0 -1 -2 -3 -4 -5 -6 -7 -8 -9 -10 -11 -12 -13 -14 -15 -16 -17 \
       -signed -nochecksumtest -noaddrgapwarning -s -segaddr -padFF -readrange -usedataaddr \
-      -compare -verify -info -base -maxsize -json -reclen -bin2mcs -swap -crlf -lf)" "$cur"
+      -compare -verify -info -base -maxsize -json -reclen -bin2mcs -mcs2bin -fill -swap -crlf -lf)" "$cur"
   else
     _promtools_words "$(printf '%s\n' --help --version -i -o -l -d -xopt -hex -coe -info -json -crlf -lf)" "$cur"
   fi

@@ -9,16 +9,19 @@
 
 namespace promwork {
 
+tf::Content outputContent() {
+  const ModeEntry* entry = findMode(runSettings().mode);
+  return entry != nullptr ? entry->output : tf::Content::Text;
+}
+
 int dispatchMode(tf::ChannelList& inputs, tf::ChannelPtr& output) {
   const RunSettings& settings = runSettings();
-  for (const ModeEntry& entry : modeTable())
-    if (entry.mode == settings.mode) {
-      if (settings.recordBytes != 0 && !entry.writesRecords)
-        tf::msgPrint(tf::strFormat("-reclen has no effect with -%s: it writes no new MCS records", entry.word),
-                     tf::kLine, tf::To::Both);
-      return entry.run({inputs, output, settings});
-    }
-  return 1;
+  const ModeEntry* entry = findMode(settings.mode);
+  if (entry == nullptr) return 1;
+  if (settings.recordBytes != 0 && !entry->writesRecords)
+    tf::msgPrint(tf::strFormat("-reclen has no effect with -%s: it writes no new MCS records", entry->word), tf::kLine,
+                 tf::To::Both);
+  return entry->run({inputs, output, settings});
 }
 
 }  // namespace promwork

@@ -12,6 +12,7 @@ namespace {
 ReaderOptions reading(const Operands& o) { return {.checksumTest = o.settings.checksumTest == 1}; }
 
 constexpr bool kWritesRecords = true;
+constexpr bool kNoRecords = false;
 
 // Each operation gets the settings it reads as values.
 constexpr ModeEntry kModes[] = {
@@ -129,7 +130,10 @@ constexpr ModeEntry kModes[] = {
        convertBinariesToMcs(o.inputs, *o.output, bin2mcsOptions(o.settings));
        return 1;
      },
-     true},
+     kWritesRecords},
+    {Mode::Mcs2Bin, "mcs2bin",
+     [](const Operands& o) { return writeBinaryImage(o.inputs, *o.output, mcs2binOptions(o.settings)); }, kNoRecords,
+     tf::Content::Bytes},
     {Mode::Swap, "swap",
      [](const Operands& o) {
        const RunSettings& s = o.settings;
@@ -146,6 +150,12 @@ std::span<const ModeEntry> modeTable() { return kModes; }
 const ModeEntry* findModeByWord(const std::string& word) {
   for (const ModeEntry& entry : kModes)
     if (tf::compareNoCase(word, entry.word) == 0) return &entry;
+  return nullptr;
+}
+
+const ModeEntry* findMode(Mode mode) {
+  for (const ModeEntry& entry : kModes)
+    if (entry.mode == mode) return &entry;
   return nullptr;
 }
 

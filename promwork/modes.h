@@ -33,6 +33,9 @@ struct ModeEntry {
   /// Whether the operation writes new MCS records, of mcsRecordBytes()
   /// bytes at most (-reclen); the others say -reclen has no effect.
   bool writesRecords = false;
+  /// What the operation writes to its output: text lines, or raw bytes
+  /// that reach the file exactly as written.
+  tf::Content output = tf::Content::Text;
 };
 
 /// Every mode, in the order of Mode.
@@ -40,5 +43,8 @@ std::span<const ModeEntry> modeTable();
 
 /// The mode whose option word is `word` (any case), or nullptr.
 const ModeEntry* findModeByWord(const std::string& word);
+
+/// The entry of `mode`, or nullptr.
+const ModeEntry* findMode(Mode mode);
 
 }  // namespace promwork

@@ -5,6 +5,7 @@
 #include "promwork/assemble/combine.h"
 #include "promwork/assemble/rwinfo.h"
 #include "promwork/check/check_modes.h"
+#include "promwork/check/mcs2bin.h"
 #include "promwork/convert/bin_mcs.h"
 #include "promwork/convert/dump.h"
 #include "promwork/convert/hex_mcs.h"

@@ -29,7 +29,7 @@ const tf::ToolProfile& promworkProfile() {
 
 int runPromwork(int argc, const char* const* argv) {
   return tf::runTool(promworkProfile(), argc, argv, [](tf::RunContext& ctx) {
-    tf::openRunFiles();
+    tf::openRunFiles(outputContent());
     tf::printBanner();
     ctx.startTime = tf::printTimeStamp("", tf::To::Both);
     int result = dispatchMode(ctx.inputs, ctx.output);

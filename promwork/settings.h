@@ -36,6 +36,7 @@ enum class Mode : int {
   Verify = 20,
   Info = 21,
   Bin2Mcs = 22,
+  Mcs2Bin = 23,
   Swap = 24,
 };
 
@@ -55,10 +56,11 @@ struct RunSettings {
   int signedValues = 0;
   int useDataAddr = 0;
   int padFF = 0;
-  // The checks (-compare, -verify, -info).
+  // The checks (-compare, -verify, -info) and -mcs2bin.
   int json = 0;
   std::int64_t maxSize = -1;      ///< -maxsize, or -1
-  std::int64_t base = 0;          ///< -base
+  std::int64_t base = -1;         ///< -base, or -1
+  int fill = 0xFF;                ///< -fill
   std::string readRangeWords[2];  ///< -readrange's words as given, read again by -info
   std::int32_t recordBytes = 0;   ///< -reclen, 0 when not given
   std::int32_t swapWidth = 2;     ///< -swap: bytes of a word (2 or 4), 1 for the halves of each byte

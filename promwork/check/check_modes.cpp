@@ -38,6 +38,14 @@ bool readCheckOption(const std::string& word, tf::ArgCursor& args, RunSettings& 
   } else if (tf::compareNoCase(word, "base") == 0) {
     settings.base = static_cast<std::int64_t>(
         readNumberWord(args, "promwork: specify -base addr (decimal or 0xNNNN)", "base addr", kAddressLimit));
+  } else if (tf::compareNoCase(word, "fill") == 0) {
+    const std::string* value = args.nextArg();
+    if (value == nullptr) tf::reportError("promwork: specify -fill byte (hex, 00 to FF)");
+    const std::optional<std::uint8_t> byte = parseFillByte(*value);
+    if (!byte)
+      tf::reportError(tf::strFormat("promwork: invalid fill byte [%s]\n    => use one byte in hex: 00 to FF, or 0xNN",
+                                    value->c_str()));
+    settings.fill = *byte;
   } else {
     return false;
   }
@@ -52,7 +60,7 @@ VerifyOptions verifyOptions(const RunSettings& settings) {
   return {.json = settings.json != 0,
           .padFF = settings.padFF != 0,
           .testChecksums = settings.checksumTest != 0,
-          .base = static_cast<std::uint64_t>(settings.base)};
+          .base = settings.base >= 0 ? static_cast<std::uint64_t>(settings.base) : 0};
 }
 
 InfoOptions infoOptions(const RunSettings& settings) {
@@ -68,6 +76,15 @@ InfoOptions infoOptions(const RunSettings& settings) {
                                     settings.readRangeWords[0].c_str(), settings.readRangeWords[1].c_str()));
     options.window = ReadWindow{*start, *size};
   }
+  return options;
+}
+
+Mcs2BinOptions mcs2binOptions(const RunSettings& settings) {
+  Mcs2BinOptions options;
+  options.testChecksums = settings.checksumTest != 0;
+  options.fill = static_cast<std::uint8_t>(settings.fill);
+  if (settings.base >= 0) options.base = static_cast<std::uint64_t>(settings.base);
+  if (settings.maxSize >= 0) options.maxSize = static_cast<std::uint64_t>(settings.maxSize);
   return options;
 }
 

@@ -56,12 +56,9 @@ std::string differencesJson(const DiffCollector& diff) {
 }
 
 int compareInputs(tf::ChannelList& inputs, tf::Channel& output, const CompareOptions& options) {
-  if (inputs.size() != 2)
-    tf::reportError(tf::strFormat("-compare needs exactly 2 input files, not [%llu]",
-                                  static_cast<unsigned long long>(inputs.size())));
+  requireInputs(inputs.size(), 2, "-compare needs exactly 2 input files");
   const BadChecksum badChecksum = options.testChecksums ? BadChecksum::Stop : BadChecksum::Ignore;
-  for (const tf::ChannelPtr& input : inputs)
-    tf::msgPrint(tf::strFormat("-> reading MCS file [%s]", input->path.c_str()), tf::kProgressThenLine, tf::To::Both);
+  for (const tf::ChannelPtr& input : inputs) showReading(input->path);
   // A file whose records go back is read again, whole, into a sparse image.
   bool sparse[2] = {false, false};
   for (;;) {

@@ -109,6 +109,44 @@ void readIntoImage(McsImageReader& reader, SparseImage& image) {
   while (reader.next(piece)) image.write(piece.address, piece.bytes, piece.count, reader.line());
 }
 
+namespace {
+
+// Ends the streaming read of a file whose records go back.
+struct WentBack {};
+
+}  // namespace
+
+ImageScan scanImage(tf::Channel& input, BadChecksum badChecksum, const LayoutAccumulator& layout, SparseImage& image,
+                    const std::function<void(const DataPiece&)>& streamed) {
+  ImageScan scan;
+  input.attach(tf::openChannel(input.path, "r"));
+  try {
+    McsImageReader reader(input, badChecksum, false);
+    LayoutAccumulator ascending = layout;
+    reader.forEach([&](const DataPiece& piece) {
+      if (!ascending.accepts(piece.address)) throw WentBack{};
+      if (streamed) streamed(piece);
+      ascending.add(piece.address, piece.bytes, piece.count);
+    });
+    scan.facts = reader.facts();
+    scan.layout = ascending.finish();
+    tf::closeChannel(input);
+    return scan;
+  } catch (const WentBack&) {
+  }
+  tf::reopenChannel(input, "r");
+  McsImageReader reader(input, badChecksum, false);
+  readIntoImage(reader, image);
+  tf::closeChannel(input);
+  LayoutAccumulator walked = layout;
+  image.walk([&](std::uint64_t address, const std::uint8_t* bytes, std::size_t n) { walked.add(address, bytes, n); });
+  scan.facts = reader.facts();
+  scan.layout = walked.finish();
+  scan.overlaps = image.overlaps();
+  scan.ascending = false;
+  return scan;
+}
+
 ImageSource::ImageSource(tf::Channel& input, BadChecksum badChecksum, bool sparse) : input_(input) {
   tf::reopenChannel(input, "r");
   reader_ = std::make_unique<McsImageReader>(input, badChecksum, !sparse);

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -160,6 +161,24 @@ class SparseImagePieces {
 
 /// Writes every piece a reader hands out into `image`, with its line.
 void readIntoImage(McsImageReader& reader, SparseImage& image);
+
+/// What scanImage finds in one file.
+struct ImageScan {
+  RecordFacts facts;
+  ImageLayout layout;
+  std::vector<RecordOverlap> overlaps;
+  bool ascending = true;  ///< false: the records went back, and the sparse image holds the data
+};
+
+/// Reads one file's facts and layout (`layout` as it starts, with its read
+/// window) from `input`, opened here and closed at the end: streamed while
+/// the records ascend; when they go back, read again from its start, whole,
+/// into `image`, whose data then gives the layout and the overlaps.
+/// `streamed`, when given, is handed every piece of the streaming read in
+/// ascending order; once the records go back (ascending false) what it was
+/// handed is void.
+ImageScan scanImage(tf::Channel& input, BadChecksum badChecksum, const LayoutAccumulator& layout, SparseImage& image,
+                    const std::function<void(const DataPiece&)>& streamed = {});
 
 /// One input's data in address order: streamed while its records ascend
 /// (wentBack() then tells when they did not), or from a sparse image read

@@ -11,40 +11,13 @@ namespace {
 
 constexpr const char* kRecordKeys[6] = {"data", "eof", "ext_segment", "start_segment", "ext_linear", "start_linear"};
 
-// Ends the streaming read of a file whose records go back.
-struct WentBack {};
-
 // Reads one file: streaming while its records ascend, through a sparse
-// image when they go back (the file is then read once more from its start).
+// image when they go back.
 FileInfo readFileInfo(tf::Channel& input, const InfoOptions& options) {
-  FileInfo info;
-  info.name = input.path;
   const BadChecksum badChecksum = options.testChecksums ? BadChecksum::Collect : BadChecksum::Ignore;
-  input.attach(tf::openChannel(input.path, "r"));
-  try {
-    McsImageReader reader(input, badChecksum, false);
-    LayoutAccumulator layout(options.window);
-    reader.forEach([&](const DataPiece& piece) {
-      if (!layout.accepts(piece.address)) throw WentBack{};
-      layout.add(piece.address, piece.bytes, piece.count);
-    });
-    info.facts = reader.facts();
-    info.layout = layout.finish();
-    tf::closeChannel(input);
-    return info;
-  } catch (const WentBack&) {
-  }
-  tf::reopenChannel(input, "r");
-  McsImageReader reader(input, badChecksum, false);
   SparseImage image;
-  readIntoImage(reader, image);
-  tf::closeChannel(input);
-  LayoutAccumulator layout(options.window);
-  image.walk([&](std::uint64_t address, const std::uint8_t* bytes, std::size_t n) { layout.add(address, bytes, n); });
-  info.facts = reader.facts();
-  info.layout = layout.finish();
-  info.overlaps = image.overlaps();
-  return info;
+  ImageScan scan = scanImage(input, badChecksum, LayoutAccumulator(options.window), image);
+  return {input.path, std::move(scan.facts), std::move(scan.layout), std::move(scan.overlaps)};
 }
 
 std::string optionalNumber(const std::optional<std::uint64_t>& value) {
@@ -176,7 +149,7 @@ int reportImageInfo(tf::ChannelList& inputs, tf::Channel& output, const InfoOpti
   long number = 0;
   for (tf::ChannelPtr& input : inputs) {
     ++number;
-    tf::msgPrint(tf::strFormat("-> reading MCS file [%s]", input->path.c_str()), tf::kProgressThenLine, tf::To::Both);
+    showReading(input->path);
     FileInfo info = readFileInfo(*input, options);
     const std::optional<std::uint64_t> high = info.layout.high();
     if (options.maxSize && high && *high + 1 > *options.maxSize)

@@ -13,16 +13,22 @@ LayoutAccumulator::LayoutAccumulator(std::optional<ReadWindow> window) : readWin
   }
 }
 
+LayoutAccumulator LayoutAccumulator::rangesOnly() {
+  LayoutAccumulator accumulator;
+  accumulator.sums_ = false;
+  return accumulator;
+}
+
 void LayoutAccumulator::add(std::uint64_t address, const std::uint8_t* bytes, std::size_t n) {
   if (n == 0) return;
   std::vector<AddressSpan>& ranges = layout_.ranges;
   if (!ranges.empty() && address == next_) {
     ranges.back().end = address + n - 1;
   } else {
-    if (!ranges.empty()) layout_.sums.fillFF(address - next_);
+    if (!ranges.empty() && sums_) layout_.sums.fillFF(address - next_);
     ranges.push_back({address, address + n - 1});
   }
-  layout_.sums.add(bytes, n);
+  if (sums_) layout_.sums.add(bytes, n);
   layout_.bytes += n;
   next_ = address + n;
   if (readWindow_) {

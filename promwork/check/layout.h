@@ -46,6 +46,8 @@ struct ImageLayout {
 class LayoutAccumulator {
  public:
   explicit LayoutAccumulator(std::optional<ReadWindow> window = std::nullopt);
+  /// One that gathers the ranges and gaps only: its layout's sums stay zero.
+  static LayoutAccumulator rangesOnly();
 
   /// True when data at `address` keeps the order: no byte below the end of
   /// the data so far.
@@ -57,6 +59,7 @@ class LayoutAccumulator {
 
  private:
   ImageLayout layout_;
+  bool sums_ = true;
   std::uint64_t next_ = 0;  ///< one past the last data byte
   std::optional<ReadWindow> readWindow_;
   std::uint64_t windowNext_ = 0;  ///< the window's first byte not yet summed

@@ -102,12 +102,10 @@ class Verifier {
 }  // namespace
 
 int verifyReadback(tf::ChannelList& inputs, tf::Channel& output, const VerifyOptions& options) {
-  if (inputs.size() != 2)
-    tf::reportError(tf::strFormat("-verify needs exactly 2 input files (MCS image, read-back), not [%llu]",
-                                  static_cast<unsigned long long>(inputs.size())));
+  requireInputs(inputs.size(), 2, "-verify needs exactly 2 input files (MCS image, read-back)");
   tf::Channel& image = *inputs[0];
   const std::string& readbackPath = inputs[1]->path;
-  tf::msgPrint(tf::strFormat("-> reading MCS file [%s]", image.path.c_str()), tf::kProgressThenLine, tf::To::Both);
+  showReading(image.path);
   tf::msgPrint(
       tf::strFormat("-> reading read-back [%s] from [%s]", readbackPath.c_str(), hexAddress(options.base).c_str()),
       tf::kProgressThenLine, tf::To::Both);

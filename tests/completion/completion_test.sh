@@ -51,4 +51,7 @@ expect "promwork -SWAP n" "nibble"
 expect "promwork -bi" "-bin2mcs"
 expect "cfgpeek -in" "-info"
 expect "cfgpeek -j" "-json"
+expect "promwork -mc" "-mcs2bin"
+expect "promwork -fi" "-fill"
+expect "promwork -fill " "00 FF"
 exit $failed

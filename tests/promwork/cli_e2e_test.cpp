@@ -168,8 +168,9 @@ TEST(Usage, SixtyThreeLinesTwoPausesStatusZero) {
   EXPECT_EQ(lines(run.err.substr(first + pause.size(), second - first - pause.size())), 19);
   std::string tail = run.err.substr(second + pause.size());
   // The lines of the checks follow the last of the others, then the two of
-  // -reclen, the four of -bin2mcs, the three of -swap and the two of the line ends.
-  EXPECT_EQ(lines(tail), 13 + 12 + 2 + 4 + 3 + 2);
+  // -reclen, the four of -bin2mcs and of -mcs2bin, the three of -swap and the two
+  // of the line ends.
+  EXPECT_EQ(lines(tail), 13 + 12 + 2 + 4 + 4 + 3 + 2);
   EXPECT_TRUE(
       tail.ends_with("         -crlf = end the lines of every text file written with CR LF\n"
                      "         -lf = end them with LF only (default: as the system's text files)\n"));
