@@ -1,6 +1,7 @@
 #include "promwork/assemble/rwinfo.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <span>
 
@@ -65,17 +66,18 @@ int addRWinfo(tf::Channel* input, tf::Channel& output, long promRows, ReaderOpti
     writer.put(std::span(bytes, static_cast<std::size_t>(taken)));
     copied += taken;
   }
-  if (lastRowBytes > 0)
-    for (long i = lastRowBytes; i < kRowBytes; ++i) writer.put(std::uint8_t{0xFF});
-  for (long row = bitstreamRows; row < promRows; ++row) {
-    const bool lastRow = row == promRows - 1;
-    for (long i = 0; i < kRowBytes; ++i) {
-      std::uint8_t value = 0xFF;
-      if (i < 2) value = kRowMarker;
-      else if (lastRow && i == 10) value = static_cast<std::uint8_t>(bitstreamRows >> 8);
-      else if (lastRow && i == 11) value = static_cast<std::uint8_t>(bitstreamRows);
-      writer.put(value);
+  // The rest of the bitstream's last row is 0xFF; each user row starts with
+  // two markers, and the last one holds the number of bitstream rows.
+  std::array<std::uint8_t, kRowBytes> row;
+  row.fill(0xFF);
+  if (lastRowBytes > 0) writer.put(std::span(row.data(), static_cast<std::size_t>(kRowBytes - lastRowBytes)));
+  row[0] = row[1] = kRowMarker;
+  for (long n = bitstreamRows; n < promRows; ++n) {
+    if (n == promRows - 1) {
+      row[10] = static_cast<std::uint8_t>(bitstreamRows >> 8);
+      row[11] = static_cast<std::uint8_t>(bitstreamRows);
     }
+    writer.put(row);
   }
   writer.finish();
   return 1;

@@ -67,7 +67,9 @@ class McsWriter {
 
   /// Adds bytes; a full record is written once the byte after it arrives.
   void put(std::span<const std::uint8_t> bytes) {
-    if (bytes.size() <= static_cast<std::size_t>(limit_ - pending_) && !bytes.empty()) {
+    // 1 to the room left; the bound of the buffer also rules out, at compile
+    // time, the longer runs of a known size.
+    if (bytes.size() - 1 < static_cast<std::size_t>(limit_ - pending_) && bytes.size() <= buffer_.size()) {
       std::memcpy(buffer_.data() + pending_, bytes.data(), bytes.size());  // the usual short run
       pending_ += static_cast<std::int32_t>(bytes.size());
       gapOnly_ = false;
