@@ -149,7 +149,7 @@ std::string usageScreen(const std::string& reason) {
   return kBanner + reason + "\nUsage: promwork [options] -i <input file> -o <output file>\n";
 }
 
-TEST(Usage, SixtyOneLinesTwoPausesStatusZero) {
+TEST(Usage, EveryLineTwoPausesStatusZero) {
   e2e::TempDir dir;
   e2e::RunResult run = runPromwork(dir, {}, "first\n\n");
   EXPECT_EQ(run.status, 0);
@@ -164,13 +164,17 @@ TEST(Usage, SixtyOneLinesTwoPausesStatusZero) {
   EXPECT_EQ(lines(head) - 4, 17);
   EXPECT_EQ(lines(run.err.substr(first + pause.size(), second - first - pause.size())), 19);
   std::string tail = run.err.substr(second + pause.size());
-  // The lines of the checks follow the last of the others.
-  EXPECT_EQ(lines(tail), 13 + 12);
+  // The lines of the checks follow the last of the others, and those of -mcs2bin the checks'.
+  EXPECT_EQ(lines(tail), 13 + 12 + 4);
   const std::string checks = "         -compare = compare the data of two MCS files address by address\n";
   const std::size_t at = tail.find(checks);
   ASSERT_NE(at, std::string::npos);
   EXPECT_EQ(tail.substr(at - 64, 64), "         -usedataaddr = use MCS addresses (valid only with -16)\n");
   EXPECT_EQ(lines(tail.substr(0, at)), 13);
+  const std::string mcs2bin = "         -mcs2bin = write the data of an MCS file as a raw binary file\n";
+  const std::size_t after = tail.find(mcs2bin);
+  ASSERT_NE(after, std::string::npos);
+  EXPECT_EQ(lines(tail.substr(0, after)), 13 + 12);
 }
 
 TEST(Usage, StrayWordIsNamedAndUsageGoesToTheLog) {
