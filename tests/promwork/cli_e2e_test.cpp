@@ -152,7 +152,7 @@ std::string usageScreen(const std::string& reason) {
   return kBanner + reason + "\nUsage: promwork [options] -i <input file> -o <output file>\n";
 }
 
-TEST(Usage, SixtyThreeLinesTwoPausesStatusZero) {
+TEST(Usage, EveryLineTwoPausesStatusZero) {
   e2e::TempDir dir;
   e2e::RunResult run = runPromwork(dir, {}, "first\n\n");
   EXPECT_EQ(run.status, 0);
@@ -179,6 +179,10 @@ TEST(Usage, SixtyThreeLinesTwoPausesStatusZero) {
   ASSERT_NE(at, std::string::npos);
   EXPECT_EQ(tail.substr(at - 64, 64), "         -usedataaddr = use MCS addresses (valid only with -16)\n");
   EXPECT_EQ(lines(tail.substr(0, at)), 13);
+  const std::string mcs2bin = "         -mcs2bin = write the data of an MCS file as a raw binary file\n";
+  const std::size_t after = tail.find(mcs2bin);
+  ASSERT_NE(after, std::string::npos);
+  EXPECT_EQ(lines(tail.substr(0, after)), 13 + 12);
 }
 
 TEST(Usage, StrayWordIsNamedAndUsageGoesToTheLog) {
