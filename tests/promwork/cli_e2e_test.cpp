@@ -182,7 +182,7 @@ TEST(Usage, EveryLineTwoPausesStatusZero) {
   const std::string mcs2bin = "         -mcs2bin = write the data of an MCS file as a raw binary file\n";
   const std::size_t after = tail.find(mcs2bin);
   ASSERT_NE(after, std::string::npos);
-  EXPECT_EQ(lines(tail.substr(0, after)), 13 + 12);
+  EXPECT_EQ(lines(tail.substr(0, after)), 13 + 12 + 2 + 4);
 }
 
 TEST(Usage, StrayWordIsNamedAndUsageGoesToTheLog) {
