@@ -69,10 +69,8 @@ void printElapsed(std::time_t start, std::time_t stop) {
 
 void openRunFiles(Content output) {
   RunContext& ctx = runContext();
-  if (ctx.output && !ctx.output->path.empty()) {
-    ctx.output->content = output;
+  if (ctx.output && !ctx.output->path.empty())
     ctx.output->attach(openChannel(ctx.output->path, output == Content::Bytes ? "wb" : "w"));
-  }
   if (ctx.log && !ctx.log->path.empty()) {
     ctx.log->close();
     ctx.log->attach(openChannel(ctx.log->path, "w"));
