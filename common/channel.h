@@ -13,11 +13,11 @@
 
 namespace tf {
 
-/// What a channel's file holds, as the operation that writes it declares.
+/// What an output holds, as the operation that writes it declares.
 enum class Content {
-  Text,   ///< lines: opened in text mode, so they end as the platform's lines do
-  Bytes,  ///< raw bytes: opened in binary mode and written exactly as given on
-          ///< every platform; no line-end rule of any kind applies to them
+  Text,   ///< lines: opened in text mode ("w"), so they end as the platform's lines do
+  Bytes,  ///< raw bytes: opened in binary mode ("wb") and written exactly as given
+          ///< on every platform; no line-end rule of any kind applies to them
 };
 
 /// Token kinds delivered by the tokenizer.

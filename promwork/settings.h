@@ -59,7 +59,8 @@ struct RunSettings {
   // The checks (-compare, -verify, -info) and -mcs2bin.
   int json = 0;
   std::int64_t maxSize = -1;      ///< -maxsize, or -1
-  std::int64_t base = -1;         ///< -base, or -1
+  std::int64_t base = 0;          ///< -base
+  int baseGiven = 0;              ///< -base was given (-mcs2bin starts at the lowest address without it)
   int fill = 0xFF;                ///< -fill
   std::string readRangeWords[2];  ///< -readrange's words as given, read again by -info
   std::int32_t recordBytes = 0;   ///< -reclen, 0 when not given

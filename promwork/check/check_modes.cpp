@@ -38,6 +38,7 @@ bool readCheckOption(const std::string& word, tf::ArgCursor& args, RunSettings& 
   } else if (tf::compareNoCase(word, "base") == 0) {
     settings.base = static_cast<std::int64_t>(
         readNumberWord(args, "promwork: specify -base addr (decimal or 0xNNNN)", "base addr", kAddressLimit));
+    settings.baseGiven = 1;
   } else if (tf::compareNoCase(word, "fill") == 0) {
     const std::string* value = args.nextArg();
     if (value == nullptr) tf::reportError("promwork: specify -fill byte (hex, 00 to FF)");
@@ -60,7 +61,7 @@ VerifyOptions verifyOptions(const RunSettings& settings) {
   return {.json = settings.json != 0,
           .padFF = settings.padFF != 0,
           .testChecksums = settings.checksumTest != 0,
-          .base = settings.base >= 0 ? static_cast<std::uint64_t>(settings.base) : 0};
+          .base = static_cast<std::uint64_t>(settings.base)};
 }
 
 InfoOptions infoOptions(const RunSettings& settings) {
@@ -83,7 +84,7 @@ Mcs2BinOptions mcs2binOptions(const RunSettings& settings) {
   Mcs2BinOptions options;
   options.testChecksums = settings.checksumTest != 0;
   options.fill = static_cast<std::uint8_t>(settings.fill);
-  if (settings.base >= 0) options.base = static_cast<std::uint64_t>(settings.base);
+  if (settings.baseGiven != 0) options.base = static_cast<std::uint64_t>(settings.base);
   if (settings.maxSize >= 0) options.maxSize = static_cast<std::uint64_t>(settings.maxSize);
   return options;
 }

@@ -82,7 +82,7 @@ Placement placeBinaries(std::span<const std::uint64_t> sizes, std::uint64_t base
 
 Bin2McsOptions bin2mcsOptions(const RunSettings& settings) {
   Bin2McsOptions options;
-  options.base = settings.base >= 0 ? static_cast<std::uint64_t>(settings.base) : 0;  // -base, or 0
+  options.base = static_cast<std::uint64_t>(settings.base);
   options.recordBytes = mcsRecordBytes(settings);
   for (const std::string& word : settings.segAddrWords) {
     const std::optional<std::uint64_t> offset = parseCheckNumber(word, kAddressSpace - 1);
