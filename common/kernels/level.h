@@ -1,11 +1,12 @@
 // Which forms of the kernels run: the one selector every kernel in this
 // folder asks, read once from the build, the environment and the processor.
 //
-// Each kernel has a reference form in tf::scalar (one character or byte at a
-// time, the contract the other forms keep), a portable form (the reference
-// form, or a word-at-a-time form without vector instructions), an SSE2 form
-// on x86-64, and for a few kernels a form for instruction set extensions
-// (SSSE3 and POPCNT) that runs where the processor has both.
+// Each kernel has a reference form in tf::scalar (reference.h: one
+// character or byte at a time, the contract the other forms keep), a
+// portable form (the reference form, or a word-at-a-time form without
+// vector instructions), an SSE2 form on x86-64, and for a few kernels a form
+// for instruction set extensions (SSSE3 and POPCNT) that runs where the
+// processor has both.
 //
 // The level is Portable in a build with PROMTOOLS_PORTABLE (the CMake option
 // of that name) or without SSE2, and when the environment variable
