@@ -324,18 +324,13 @@ struct EndGather {
   std::uint32_t count;
 };
 
-constexpr std::array<EndGather, 256> makeEndGathers() {
-  std::array<EndGather, 256> gathers{};
-  for (unsigned pattern = 0; pattern < 256; ++pattern) {
-    EndGather& gather = gathers[pattern];
-    for (std::uint8_t& lane : gather.lanes) lane = 0x80;  // a zero
-    for (std::uint8_t lane = 0; lane < 8; ++lane)
-      if ((pattern >> lane & 1) != 0) gather.lanes[gather.count++] = lane;
-  }
-  return gathers;
-}
-
-constexpr std::array<EndGather, 256> kEndGathers = makeEndGathers();
+constexpr std::array<EndGather, 256> kEndGathers = byteTable<EndGather>([](unsigned pattern) {
+  EndGather gather{};
+  for (std::uint8_t& lane : gather.lanes) lane = 0x80;  // a zero
+  for (std::uint8_t lane = 0; lane < 8; ++lane)
+    if ((pattern >> lane & 1) != 0) gather.lanes[gather.count++] = lane;
+  return gather;
+});
 
 // The steps of Sse2Steps with the byte shuffles and byte multiply-adds of
 // SSSE3, and the population count instruction.

@@ -106,14 +106,13 @@ template <Pairs (*pairsOf)(__m128i, __m128i)>
     store(out + at, bytes);
     total = _mm_add_epi64(total, _mm_sad_epu8(bytes, zero));
   };
-  // Eight pairs the same way; the characters at 0xFF in `after` are past
-  // the last pair.
+  // Eight pairs the same way (the sum from the 16-bit lanes, whose high
+  // bytes are 0); the characters at 0xFF in `after` are past the last pair.
   const auto eight = [&](std::size_t at, __m128i after) __attribute__((always_inline)) {
     const Pairs p = pairsOf(load(text + 2 * at), after);
     digits = _mm_and_si128(digits, p.digits);
-    const __m128i bytes = _mm_packus_epi16(p.bytes, zero);
-    storeLow(out + at, bytes);
-    total = _mm_add_epi64(total, _mm_sad_epu8(bytes, zero));
+    storeLow(out + at, _mm_packus_epi16(p.bytes, p.bytes));
+    total = _mm_add_epi64(total, _mm_sad_epu8(p.bytes, zero));
   };
   // The sum, or the reference form where a character is not a digit.
   const auto finish = [&]() __attribute__((always_inline)) {

@@ -56,9 +56,7 @@ std::string differencesJson(const DiffCollector& diff) {
 }
 
 int compareInputs(tf::ChannelList& inputs, tf::Channel& output, const CompareOptions& options) {
-  if (inputs.size() != 2)
-    tf::reportError(tf::strFormat("-compare needs exactly 2 input files, not [%llu]",
-                                  static_cast<unsigned long long>(inputs.size())));
+  requireTwoInputs(inputs, "-compare");
   const BadChecksum badChecksum = options.testChecksums ? BadChecksum::Stop : BadChecksum::Ignore;
   for (const tf::ChannelPtr& input : inputs)
     tf::msgPrint(tf::strFormat("-> reading MCS file [%s]", input->path.c_str()), tf::kProgressThenLine, tf::To::Both);

@@ -1,6 +1,7 @@
 #include "promwork/check/report.h"
 
 #include "common/format.h"
+#include "common/messages.h"
 
 namespace promwork {
 
@@ -22,6 +23,12 @@ std::optional<std::uint64_t> parseCheckNumber(std::string_view text, std::uint64
     if (value > max) return std::nullopt;
   }
   return value;
+}
+
+void requireTwoInputs(const tf::ChannelList& inputs, const char* option, const char* roles) {
+  if (inputs.size() != 2)
+    tf::reportError(tf::strFormat("%s needs exactly 2 input files%s, not [%llu]", option, roles,
+                                  static_cast<unsigned long long>(inputs.size())));
 }
 
 std::string jsonString(std::string_view text) {

@@ -102,9 +102,7 @@ class Verifier {
 }  // namespace
 
 int verifyReadback(tf::ChannelList& inputs, tf::Channel& output, const VerifyOptions& options) {
-  if (inputs.size() != 2)
-    tf::reportError(tf::strFormat("-verify needs exactly 2 input files (MCS image, read-back), not [%llu]",
-                                  static_cast<unsigned long long>(inputs.size())));
+  requireTwoInputs(inputs, "-verify", " (MCS image, read-back)");
   tf::Channel& image = *inputs[0];
   const std::string& readbackPath = inputs[1]->path;
   tf::msgPrint(tf::strFormat("-> reading MCS file [%s]", image.path.c_str()), tf::kProgressThenLine, tf::To::Both);
