@@ -263,42 +263,20 @@ std::size_t drawLcgBlocks(std::uint32_t& state, std::uint32_t multiplier, std::u
 // The dispatchers.
 
 std::uint64_t byteSum(const std::uint8_t* bytes, std::size_t n) {
-#ifdef TF_SSE2_KERNELS
-  if (vectorRun()) return sse2::byteSum(bytes, n);
-#else
-  vectorRun();
-#endif
-  return scalar::byteSum(bytes, n);
+  return runSse2Form(TF_SSE2_FORM(sse2::byteSum), scalar::byteSum, bytes, n);
 }
 
 std::uint64_t popcountBytes(const std::uint8_t* bytes, std::size_t n) {
-  switch (kernelRun()) {
-#ifdef TF_CPU_KERNELS
-    case KernelLevel::Extended: return sse2::popcnt::popcountBytes(bytes, n);
-#endif
-#ifdef TF_SSE2_KERNELS
-    case KernelLevel::Sse2: return sse2::popcountBytes(bytes, n);
-#endif
-    default: return scalar::popcountBytes(bytes, n);
-  }
+  return runLevelForm(TF_CPU_FORM(sse2::popcnt::popcountBytes), TF_SSE2_FORM(sse2::popcountBytes),
+                      scalar::popcountBytes, bytes, n);
 }
 
 std::size_t countNewlines(const char* text, std::size_t n) {
-#ifdef TF_SSE2_KERNELS
-  if (vectorRun()) return sse2::countNewlines(text, n);
-#else
-  vectorRun();
-#endif
-  return scalar::countNewlines(text, n);
+  return runSse2Form(TF_SSE2_FORM(sse2::countNewlines), scalar::countNewlines, text, n);
 }
 
 void showChars(const std::uint8_t* bytes, std::size_t n, char* out) {
-#ifdef TF_SSE2_KERNELS
-  if (vectorRun()) return sse2::showChars(bytes, n, out);
-#else
-  vectorRun();
-#endif
-  scalar::showChars(bytes, n, out);
+  return runSse2Form(TF_SSE2_FORM(sse2::showChars), scalar::showChars, bytes, n, out);
 }
 
 void reverseBitsOf(std::uint8_t* bytes, std::size_t n) {

@@ -314,6 +314,17 @@ template <class Steps>
   return {open ? start : 64 * blocks, n, lineFeeds};
 }
 
+// The token kernels with the SSE2 steps.
+TokenRun byteTokens64(const char* text, std::uint8_t* out) { return byteTokensVector<Sse2Steps>(text, out); }
+
+TokenRun byteTokenRuns(const char* text, std::size_t readable, std::size_t maxTokens, std::uint8_t* out) {
+  return byteTokenRunsVector<Sse2Steps>(text, readable, maxTokens, out);
+}
+
+TokenRun wordTokenBlocks(const char* text, std::size_t blocks, std::size_t maxTokens, std::uint8_t* out) {
+  return wordTokens<Sse2Steps>(text, blocks, maxTokens, out);
+}
+
 #ifdef TF_CPU_KERNELS
 namespace ssse3 {
 
@@ -456,57 +467,26 @@ void lowDigitCharsOf(const std::uint32_t* values, std::size_t n, std::uint64_t* 
 // The dispatchers.
 
 std::size_t decimalRun16(const char* text, std::uint64_t& value) {
-#ifdef TF_SSE2_KERNELS
-  if (vectorRun()) return sse2::decimalRun16(text, value);
-#else
-  vectorRun();
-#endif
-  return words::decimalRun16(text, value);
+  return runSse2Form(TF_SSE2_FORM(sse2::decimalRun16), words::decimalRun16, text, value);
 }
 
 TokenRun byteTokens64(const char* text, std::uint8_t* out) {
-  switch (kernelRun()) {
-#ifdef TF_CPU_KERNELS
-    case KernelLevel::Extended: return sse2::ssse3::byteTokens64(text, out);
-#endif
-#ifdef TF_SSE2_KERNELS
-    case KernelLevel::Sse2: return sse2::byteTokensVector<sse2::Sse2Steps>(text, out);
-#endif
-    default: return scalar::byteTokens64(text, out);
-  }
+  return runLevelForm(TF_CPU_FORM(sse2::ssse3::byteTokens64), TF_SSE2_FORM(sse2::byteTokens64), scalar::byteTokens64,
+                      text, out);
 }
 
 TokenRun byteTokenRuns(const char* text, std::size_t readable, std::size_t maxTokens, std::uint8_t* out) {
-  switch (kernelRun()) {
-#ifdef TF_CPU_KERNELS
-    case KernelLevel::Extended: return sse2::ssse3::byteTokenRuns(text, readable, maxTokens, out);
-#endif
-#ifdef TF_SSE2_KERNELS
-    case KernelLevel::Sse2: return sse2::byteTokenRunsVector<sse2::Sse2Steps>(text, readable, maxTokens, out);
-#endif
-    default: return scalar::byteTokenRuns(text, readable, maxTokens, out);
-  }
+  return runLevelForm(TF_CPU_FORM(sse2::ssse3::byteTokenRuns), TF_SSE2_FORM(sse2::byteTokenRuns), scalar::byteTokenRuns,
+                      text, readable, maxTokens, out);
 }
 
 TokenRun wordTokenBlocks(const char* text, std::size_t blocks, std::size_t maxTokens, std::uint8_t* out) {
-  switch (kernelRun()) {
-#ifdef TF_CPU_KERNELS
-    case KernelLevel::Extended: return sse2::ssse3::wordTokenBlocks(text, blocks, maxTokens, out);
-#endif
-#ifdef TF_SSE2_KERNELS
-    case KernelLevel::Sse2: return sse2::wordTokens<sse2::Sse2Steps>(text, blocks, maxTokens, out);
-#endif
-    default: return scalar::wordTokenBlocks(text, blocks, maxTokens, out);
-  }
+  return runLevelForm(TF_CPU_FORM(sse2::ssse3::wordTokenBlocks), TF_SSE2_FORM(sse2::wordTokenBlocks),
+                      scalar::wordTokenBlocks, text, blocks, maxTokens, out);
 }
 
 void lowDigitCharsOf(const std::uint32_t* values, std::size_t n, std::uint64_t* chars) {
-#ifdef TF_SSE2_KERNELS
-  if (vectorRun()) return sse2::lowDigitCharsOf(values, n, chars);
-#else
-  vectorRun();
-#endif
-  scalar::lowDigitCharsOf(values, n, chars);
+  return runSse2Form(TF_SSE2_FORM(sse2::lowDigitCharsOf), scalar::lowDigitCharsOf, values, n, chars);
 }
 
 }  // namespace tf

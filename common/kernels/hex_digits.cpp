@@ -262,62 +262,30 @@ TF_OUT_OF_LINE std::size_t findNonHex(const char* text, std::size_t n) {
 // The dispatchers.
 
 std::size_t decodeHexPairs(const char* text, std::size_t pairs, std::uint8_t* out) {
-#ifdef TF_SSE2_KERNELS
-  if (vectorRun()) return sse2::decodeHexPairs(text, pairs, out);
-#else
-  vectorRun();
-#endif
-  return scalar::decodeHexPairs(text, pairs, out);
+  return runSse2Form(TF_SSE2_FORM(sse2::decodeHexPairs), scalar::decodeHexPairs, text, pairs, out);
 }
 
 std::size_t decodeHexPairsSum(const char* text, std::size_t pairs, std::size_t readable, std::uint8_t* out,
                               std::uint64_t& sum) {
-  switch (kernelRun()) {
-#ifdef TF_CPU_KERNELS
-    case KernelLevel::Extended: return sse2::ssse3::decodeHexPairsSum(text, pairs, readable, out, sum);
-#endif
-#ifdef TF_SSE2_KERNELS
-    case KernelLevel::Sse2: return sse2::decodeHexPairsSum(text, pairs, readable, out, sum);
-#endif
-    default: return scalar::decodeHexPairsSum(text, pairs, readable, out, sum);
-  }
+  return runLevelForm(TF_CPU_FORM(sse2::ssse3::decodeHexPairsSum), TF_SSE2_FORM(sse2::decodeHexPairsSum),
+                      scalar::decodeHexPairsSum, text, pairs, readable, out, sum);
 }
 
 void encodeHexPairs(const std::uint8_t* bytes, std::size_t n, char* out, bool upper) {
-#ifdef TF_SSE2_KERNELS
-  if (vectorRun()) return sse2::encodeHexPairs(bytes, n, out, upper);
-#else
-  vectorRun();
-#endif
-  scalar::encodeHexPairs(bytes, n, out, upper);
+  return runSse2Form(TF_SSE2_FORM(sse2::encodeHexPairs), scalar::encodeHexPairs, bytes, n, out, upper);
 }
 
 std::uint64_t encodeHexPairsSum(const std::uint8_t* bytes, std::size_t n, char* out) {
-#ifdef TF_SSE2_KERNELS
-  if (vectorRun()) return sse2::encodeHexPairsSum(bytes, n, out);
-#else
-  vectorRun();
-#endif
-  return scalar::encodeHexPairsSum(bytes, n, out);
+  return runSse2Form(TF_SSE2_FORM(sse2::encodeHexPairsSum), scalar::encodeHexPairsSum, bytes, n, out);
 }
 
 std::size_t findNonHex(const char* text, std::size_t n) {
-#ifdef TF_SSE2_KERNELS
-  if (vectorRun()) return sse2::findNonHex(text, n);
-#else
-  vectorRun();
-#endif
-  return scalar::findNonHex(text, n);
+  return runSse2Form(TF_SSE2_FORM(sse2::findNonHex), scalar::findNonHex, text, n);
 }
 
 // The forms of hexWord8 are in the header, for the token scan.
 bool hexWord8(const char* text, std::uint32_t& word) {
-#ifdef TF_SSE2_KERNELS
-  if (vectorRun()) return sse2::hexWord8(text, word);
-#else
-  vectorRun();
-#endif
-  return words::hexWord8(text, word);
+  return runSse2Form(TF_SSE2_FORM(sse2::hexWord8), words::hexWord8, text, word);
 }
 
 }  // namespace tf
