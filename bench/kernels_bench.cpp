@@ -15,6 +15,7 @@
 #include "common/kernels/bytes.h"
 #include "common/kernels/hex_digits.h"
 #include "common/kernels/level.h"
+#include "common/kernels/reference.h"
 
 namespace {
 

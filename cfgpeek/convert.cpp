@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <span>
 
 #include "common/block_writer.h"
 #include "common/charinput.h"
@@ -21,7 +22,7 @@ namespace {
 constexpr std::uint64_t kProgressStep = 50000;
 constexpr std::size_t kLineBytes = 16;  // bytes of a dump line
 constexpr std::size_t kLineText = 89;   // most characters of a dump line (a 20-digit offset)
-constexpr std::size_t kPiece = 4096;    // bytes handed to a form at a time (a multiple of 32)
+constexpr std::size_t kPiece = 4096;    // bytes handed to a form at a time (a multiple of a line's)
 constexpr std::size_t kOutBlock = 256 * 1024;
 constexpr std::size_t kPieceText = 24 * 1024;  // room the text of one piece needs at most
 // A piece (plus a carried part line) gives at most kPiece / 16 + 1 dump lines;
@@ -30,38 +31,60 @@ static_assert((kPiece / kLineBytes + 1) * kLineText <= kPieceText && kPieceText 
 
 inline char* putHex(char* out, unsigned char byte) { return tf::putHexPair(out, byte); }
 
+// The bytes handed to a form at a time, and the index of the first in the
+// input.
+struct Piece {
+  const unsigned char* bytes;
+  std::size_t n;
+  std::uint64_t index;
+
+  void skip(std::size_t k) {
+    bytes += k;
+    n -= k;
+    index += k;
+  }
+};
+
+// The whole lines of kLine bytes at the start of a piece that starts a
+// line: their digits encoded in one go into `digits` (room for a piece's),
+// each line put by putLine(o, its digits, the index of its first byte).
+// Moves the piece past them.
+template <std::size_t kLine, class PutLine>
+char* putWholeLines(char* o, Piece& piece, char* digits, PutLine putLine) {
+  if (piece.index % kLine != 0 || piece.n < kLine) return o;
+  const std::size_t lines = std::min(piece.n, kPiece) / kLine;
+  tf::encodeHexPairs(piece.bytes, kLine * lines, digits, true);
+  for (std::size_t line = 0; line < lines; ++line)
+    o = putLine(o, digits + 2 * kLine * line, piece.index + kLine * line);
+  piece.skip(kLine * lines);
+  return o;
+}
+
 // HEX text: 32 bytes a line as 64 digits; no line end after the last line.
 class HexForm {
  public:
-  char* put(char* o, const unsigned char* bytes, std::size_t n, std::uint64_t index) {
-    if ((index & 31) == 0 && n >= 32) {
-      // Whole lines, their digits encoded in one go.
-      const std::size_t lines = std::min(n, kPiece) / 32;
-      tf::encodeHexPairs(bytes, 32 * lines, digits_, true);
-      for (std::size_t line = 0; line < lines; ++line) {
-        if (index + 32 * line != 0) *o++ = '\n';
-        std::memcpy(o, digits_ + 64 * line, 64);
-        o += 64;
-      }
-      bytes += 32 * lines;
-      n -= 32 * lines;
-      index += 32 * lines;
-    }
-    while (n > 0) {
+  char* put(char* o, Piece piece) {
+    o = putWholeLines<kLine>(o, piece, digits_, [](char* o, const char* digits, std::uint64_t index) {
+      if (index != 0) *o++ = '\n';
+      std::memcpy(o, digits, 2 * kLine);
+      return o + 2 * kLine;
+    });
+    while (piece.n > 0) {
       // The bytes up to the end of the line, encoded in one go.
-      if ((index & 31) == 0 && index != 0) *o++ = '\n';
-      const std::size_t take = std::min<std::size_t>(n, 32 - (index & 31));
-      tf::encodeHexPairs(bytes, take, o, true);
+      const std::size_t column = piece.index % kLine;
+      if (column == 0 && piece.index != 0) *o++ = '\n';
+      const std::size_t take = std::min(piece.n, kLine - column);
+      tf::encodeHexPairs(piece.bytes, take, o, true);
       o += 2 * take;
-      bytes += take;
-      n -= take;
-      index += take;
+      piece.skip(take);
     }
     return o;
   }
   void finish(tf::BlockWriter&, std::uint64_t) {}
 
  private:
+  static constexpr std::size_t kLine = tf::kHexLineBytes;
+
   char digits_[2 * kPiece];
 };
 
@@ -76,33 +99,26 @@ class CoeForm {
     out.append("memory_initialization_vector = ");
   }
 
-  char* put(char* o, const unsigned char* bytes, std::size_t n, std::uint64_t index) {
-    if (n >= 16 && (index & 15) == 0) {
-      // Whole lines of eight words, their digits encoded in one go.
-      const std::size_t lines = std::min(n, kPiece) / 16;
-      tf::encodeHexPairs(bytes, 16 * lines, digits_, true);
-      for (std::size_t line = 0; line < lines; ++line) {
-        const char* digits = digits_ + 32 * line;
-        if (index + 16 * line != 0) *o++ = ',';
-        *o++ = '\n';
-        // Each word with a comma after it; the last comma lies past the line
-        // and is written over by what follows.
-        for (int word = 0; word < 8; ++word) {
-          std::memcpy(o + 5 * word, digits + 4 * word, 4);
-          o[5 * word + 4] = ',';
-        }
-        o += 39;
+  char* put(char* o, Piece piece) {
+    // Whole lines of eight words.
+    o = putWholeLines<16>(o, piece, digits_, [](char* o, const char* digits, std::uint64_t index) {
+      if (index != 0) *o++ = ',';
+      *o++ = '\n';
+      // Each word with a comma after it; the last comma lies past the line
+      // and is written over by what follows.
+      for (int word = 0; word < 8; ++word) {
+        std::memcpy(o + 5 * word, digits + 4 * word, 4);
+        o[5 * word + 4] = ',';
       }
-      bytes += 16 * lines;
-      n -= 16 * lines;
-      index += 16 * lines;
-    }
-    for (std::size_t k = 0; k < n; ++k, ++index) {
+      return o + 39;
+    });
+    for (std::uint64_t index = piece.index; const unsigned char byte : std::span(piece.bytes, piece.n)) {
       if ((index & 1) == 0) {
         if (index != 0) *o++ = ',';
         if ((index & 15) == 0) *o++ = '\n';
       }
-      o = putHex(o, bytes[k]);
+      o = putHex(o, byte);
+      ++index;
     }
     return o;
   }
@@ -186,29 +202,25 @@ class DecimalOffset {
 // character column starts in the same place; there is no final line end.
 class DumpForm {
  public:
-  char* put(char* o, const unsigned char* bytes, std::size_t n, std::uint64_t index) {
-    while (n > 0) {
-      if (count_ == 0 && n >= kLineBytes) {
+  char* put(char* o, Piece piece) {
+    while (piece.n > 0) {
+      if (count_ == 0 && piece.n >= kLineBytes) {
         // Whole lines, their digits and characters made in one go.
-        const std::size_t lines = std::min(n, kPiece) / kLineBytes;
-        tf::encodeHexPairs(bytes, lines * kLineBytes, digits_, true);
-        tf::showChars(bytes, lines * kLineBytes, shown_);
+        const std::size_t lines = std::min(piece.n, kPiece) / kLineBytes;
+        tf::encodeHexPairs(piece.bytes, lines * kLineBytes, digits_, true);
+        tf::showChars(piece.bytes, lines * kLineBytes, shown_);
         for (std::size_t line = 0; line < lines; ++line) {
-          offset_.moveTo(index + line * kLineBytes);
+          offset_.moveTo(piece.index + line * kLineBytes);
           o = formatLine(o, digits_ + 2 * kLineBytes * line, shown_ + kLineBytes * line, kLineBytes);
         }
-        bytes += lines * kLineBytes;
-        n -= lines * kLineBytes;
-        index += lines * kLineBytes;
+        piece.skip(lines * kLineBytes);
         continue;
       }
-      if (count_ == 0) lineOffset_ = index;
-      std::size_t take = std::min(kLineBytes - count_, n);
-      std::memcpy(line_ + count_, bytes, take);
+      if (count_ == 0) lineOffset_ = piece.index;
+      std::size_t take = std::min(kLineBytes - count_, piece.n);
+      std::memcpy(line_ + count_, piece.bytes, take);
       count_ += take;
-      bytes += take;
-      n -= take;
-      index += take;
+      piece.skip(take);
       if (count_ == kLineBytes) {
         o = formatHeldLine(o);
         count_ = 0;
@@ -296,7 +308,7 @@ std::uint64_t pump(tf::Channel& input, tf::BlockWriter& out, Form& form, bool pr
     if (avail == 0) break;
     // Fewer than a line's bytes are only left at the end of the input.
     std::size_t take = avail < kLineBytes ? avail : std::min(avail - avail % kLineBytes, kPiece);
-    out.commit(form.put(out.reserve(kPieceText), bytes, take, index));
+    out.commit(form.put(out.reserve(kPieceText), {bytes, take, index}));
     tf::endScan(input, take);
     index += take;
     for (; progress && nextReport < index; nextReport += kProgressStep)

@@ -180,45 +180,41 @@ struct Sse2Forms {
 };
 #endif
 
-// The value of a plain token, digit by digit; add() refuses a non-digit.
-// More digits than a token may hold only wrap the value of a token that is
-// refused for its length.
+// The value of a plain token in base 10 or 16, digit by digit; add()
+// refuses a non-digit. More digits than a token may hold only wrap the value
+// of a token that is refused for its length.
 //
 // run() reads a token's digits a word at a time from kRunBytes readable
 // characters: false when the token needs reading digit by digit, else its
 // length (what add() would take) and value. A length the token may not
 // have stands for any such length.
-template <class Form>
-struct DecimalDigits {
-  static constexpr std::size_t kRunBytes = 16;
-  std::uint64_t value = 0;
+template <class Form, unsigned kBase>
+struct TokenDigits {
+  static constexpr bool kDecimal = kBase == 10;
+  static constexpr std::size_t kRunBytes = kDecimal ? 16 : 8;
+  std::conditional_t<kDecimal, std::uint64_t, std::uint32_t> value = 0;
   bool add(unsigned char c) {
-    unsigned digit = static_cast<unsigned>(c - '0');
-    if (digit >= 10) return false;
-    value = value * 10 + digit;
+    const unsigned decimal = static_cast<unsigned>(c - '0');
+    const int digit = kDecimal ? (decimal < 10 ? static_cast<int>(decimal) : -1) : hexValue(c);
+    if (digit < 0) return false;
+    value = value * kBase + static_cast<unsigned>(digit);
     return true;
   }
   bool run(const char* text, std::size_t& length) {
-    length = Form::decimalRun16(text, value);
-    return length < 16;
+    if constexpr (kDecimal) {
+      length = Form::decimalRun16(text, value);
+      return length < 16;
+    } else {
+      length = Form::hexWord8(text, value) ? 8 : 0;  // the only length a hex token may have
+      return true;
+    }
   }
 };
 
 template <class Form>
-struct HexDigits {
-  static constexpr std::size_t kRunBytes = 8;
-  std::uint32_t value = 0;
-  bool add(unsigned char c) {
-    int digit = hexValue(c);
-    if (digit < 0) return false;
-    value = value << 4 | static_cast<std::uint32_t>(digit);
-    return true;
-  }
-  bool run(const char* text, std::size_t& length) {
-    length = Form::hexWord8(text, value) ? 8 : 0;  // the only length a hex token may have
-    return true;
-  }
-};
+using DecimalDigits = TokenDigits<Form, 10>;
+template <class Form>
+using HexDigits = TokenDigits<Form, 16>;
 
 constexpr std::size_t kWindow = 4096;
 constexpr std::size_t kDecimalMax = 19;  // digits that fit 64 bits
@@ -277,8 +273,18 @@ std::size_t takePlainTokens(Channel& input, std::size_t maxTokens, std::size_t m
     lines = 0;
     tokenHere = false;
   };
-  const std::size_t refillAt = std::is_null_pointer_v<TakeRun> ? maxLength + 1 : std::max(maxLength + 1, kRunChars);
   std::size_t taken = 0;
+  // Takes the token in front of the white space at p[k], and that white
+  // space.
+  const auto takeToken = [&](auto value) __attribute__((always_inline)) {
+    lines += p[k] == '\n';
+    tokenHere = true;
+    inRun = false;
+    tokenEnd = k++;
+    take(value);
+    ++taken;
+  };
+  const std::size_t refillAt = std::is_null_pointer_v<TakeRun> ? maxLength + 1 : std::max(maxLength + 1, kRunChars);
   while (taken < maxTokens) {
     if constexpr (std::is_null_pointer_v<TakeRun>) {
       // Tokens with room behind them in the window, one bounds check each;
@@ -293,15 +299,9 @@ std::size_t takePlainTokens(Channel& input, std::size_t maxTokens, std::size_t m
         Digits digits;
         std::size_t length = 0;
         if (!digits.run(p + k, length) || length < minLength || length > maxLength) break;
-        const char after = p[k + length];
-        if (!isBlank(after)) break;
-        lines += after == '\n';
+        if (!isBlank(p[k + length])) break;
         k += length;
-        tokenHere = true;
-        inRun = false;
-        tokenEnd = k++;
-        take(digits.value);
-        ++taken;
+        takeToken(digits.value);
       }
       if (taken == maxTokens) break;
     } else {
@@ -348,12 +348,7 @@ std::size_t takePlainTokens(Channel& input, std::size_t maxTokens, std::size_t m
       k = start;
       break;
     }
-    if (p[k] == '\n') ++lines;
-    tokenHere = true;
-    inRun = false;
-    tokenEnd = k++;
-    take(digits.value);
-    ++taken;
+    takeToken(digits.value);
   }
   endWindow();
   if (afterToken) pushBack(input);

@@ -3,29 +3,31 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+
+#include "common/byte_table.h"
 
 namespace tf {
 
 // Decoding.
 
 /// Value 0-15 of every hex digit character (either case), -1 for any other.
-inline constexpr std::array<std::int8_t, 256> kHexValue = [] {
-  std::array<std::int8_t, 256> value{};
-  for (int c = 0; c < 256; ++c) value[c] = -1;
-  for (int d = 0; d < 10; ++d) value['0' + d] = static_cast<std::int8_t>(d);
-  for (int d = 0; d < 6; ++d) {
-    value['A' + d] = static_cast<std::int8_t>(10 + d);
-    value['a' + d] = static_cast<std::int8_t>(10 + d);
-  }
-  return value;
-}();
+inline constexpr std::array<std::int8_t, 256> kHexValue = byteTable<std::int8_t>([](unsigned c) {
+  const unsigned letter = c | 0x20;  // 'A'-'F' to 'a'-'f'; no other character comes there
+  if (c >= '0' && c <= '9') return static_cast<int>(c - '0');
+  return letter >= 'a' && letter <= 'f' ? static_cast<int>(letter - 'a' + 10) : -1;
+});
 
 /// Value of a hex digit character, or -1.
 constexpr int hexValue(unsigned char c) { return kHexValue[c]; }
 
 // Encoding.
+
+/// The bytes of a line of HEX text as the tools write it: 32 bytes, 64
+/// digits.
+inline constexpr std::size_t kHexLineBytes = 32;
 
 /// The two digits of every byte value.
 struct HexPairs {
@@ -55,10 +57,7 @@ inline char* putLowerHexPair(char* out, unsigned byte) {
 
 /// The character a dump's column shows for each byte: the byte itself when
 /// it is printable ASCII, else '.'.
-inline constexpr std::array<char, 256> kShownChar = [] {
-  std::array<char, 256> shown{};
-  for (unsigned b = 0; b < 256; ++b) shown[b] = b >= 0x20 && b <= 0x7E ? static_cast<char>(b) : '.';
-  return shown;
-}();
+inline constexpr std::array<char, 256> kShownChar =
+    byteTable<char>([](unsigned b) { return b >= 0x20 && b <= 0x7E ? static_cast<char>(b) : '.'; });
 
 }  // namespace tf

@@ -1,3 +1,7 @@
+// The forms of the byte kernels: the reference forms, the portable forms of
+// reverseBitsOf and rotateLeftOf, the SSE2 forms with the population count
+// form of popcountBytes beside the SSE2 form, and last the dispatchers that
+// choose among them.
 #include "common/kernels/bytes.h"
 
 #include <algorithm>
@@ -5,10 +9,9 @@
 
 #include "common/hex_text.h"
 #include "common/kernels/helpers.h"
+#include "common/kernels/reference.h"
 
 namespace tf {
-
-// byteSum.
 
 TF_OUT_OF_LINE std::uint64_t scalar::byteSum(const std::uint8_t* bytes, std::size_t n) {
   std::uint64_t sum = 0;
@@ -16,111 +19,11 @@ TF_OUT_OF_LINE std::uint64_t scalar::byteSum(const std::uint8_t* bytes, std::siz
   return sum;
 }
 
-#ifdef TF_SSE2_KERNELS
-namespace sse2 {
-namespace {
-
-TF_OUT_OF_LINE std::uint64_t byteSum(const std::uint8_t* bytes, std::size_t n) {
-  __m128i total = _mm_setzero_si128();
-  std::size_t i = 0;
-  for (; i + 16 <= n; i += 16) total = _mm_add_epi64(total, _mm_sad_epu8(load(bytes + i), _mm_setzero_si128()));
-  // A tail of 8 and of 4 bytes in one step each (a record's 4-byte header
-  // is one such tail); only the last 0 to 3 bytes go one at a time.
-  if (n - i >= 8) {
-    total = _mm_add_epi64(total, _mm_sad_epu8(loadLow(bytes + i), _mm_setzero_si128()));
-    i += 8;
-  }
-  if (n - i >= 4) {
-    std::uint32_t word;
-    std::memcpy(&word, bytes + i, 4);
-    total = _mm_add_epi64(total, _mm_sad_epu8(_mm_cvtsi32_si128(static_cast<int>(word)), _mm_setzero_si128()));
-    i += 4;
-  }
-  return sumLanes(total) + (i < n ? scalar::byteSum(bytes + i, n - i) : 0);
-}
-
-}  // namespace
-}  // namespace sse2
-#endif
-
-std::uint64_t byteSum(const std::uint8_t* bytes, std::size_t n) {
-#ifdef TF_SSE2_KERNELS
-  if (vectorRun()) return sse2::byteSum(bytes, n);
-#else
-  vectorRun();
-#endif
-  return scalar::byteSum(bytes, n);
-}
-
-// popcountBytes.
-
 TF_OUT_OF_LINE std::uint64_t scalar::popcountBytes(const std::uint8_t* bytes, std::size_t n) {
   std::uint64_t ones = 0;
   for (std::size_t i = 0; i < n; ++i) ones += kByteOnes[bytes[i]];
   return ones;
 }
-
-#ifdef TF_SSE2_KERNELS
-namespace sse2 {
-namespace {
-
-// The number of 1 bits of each byte.
-__m128i bitsPerByte(__m128i v) {
-  v = _mm_sub_epi8(v, _mm_and_si128(_mm_srli_epi16(v, 1), splat(0x55)));
-  v = _mm_add_epi8(_mm_and_si128(v, splat(0x33)), _mm_and_si128(_mm_srli_epi16(v, 2), splat(0x33)));
-  return _mm_and_si128(_mm_add_epi8(v, _mm_srli_epi16(v, 4)), splat(0x0F));
-}
-
-TF_OUT_OF_LINE std::uint64_t popcountBytes(const std::uint8_t* bytes, std::size_t n) {
-  __m128i total = _mm_setzero_si128();
-  std::size_t i = 0;
-  for (; i + 16 <= n; i += 16)
-    total = _mm_add_epi64(total, _mm_sad_epu8(bitsPerByte(load(bytes + i)), _mm_setzero_si128()));
-  if (n - i >= 8) {
-    total = _mm_add_epi64(total, _mm_sad_epu8(bitsPerByte(loadLow(bytes + i)), _mm_setzero_si128()));
-    i += 8;
-  }
-  return sumLanes(total) + (i < n ? scalar::popcountBytes(bytes + i, n - i) : 0);
-}
-
-}  // namespace
-}  // namespace sse2
-#endif
-
-#ifdef TF_CPU_KERNELS
-// With the population count instruction, eight bytes a step.
-namespace popcnt {
-namespace {
-
-[[gnu::target("popcnt")]] TF_OUT_OF_LINE std::uint64_t popcountBytes(const std::uint8_t* bytes, std::size_t n) {
-  std::uint64_t ones = 0;
-  std::size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes + i, 8);
-    ones += static_cast<std::uint64_t>(__builtin_popcountll(word));
-  }
-  for (; i < n; ++i) ones += static_cast<std::uint64_t>(__builtin_popcount(bytes[i]));
-  return ones;
-}
-
-}  // namespace
-}  // namespace popcnt
-#endif
-
-std::uint64_t popcountBytes(const std::uint8_t* bytes, std::size_t n) {
-  switch (kernelRun()) {
-#ifdef TF_CPU_KERNELS
-    case KernelLevel::Extended: return popcnt::popcountBytes(bytes, n);
-#endif
-#ifdef TF_SSE2_KERNELS
-    case KernelLevel::Sse2: return sse2::popcountBytes(bytes, n);
-#endif
-    default: return scalar::popcountBytes(bytes, n);
-  }
-}
-
-// countNewlines.
 
 TF_OUT_OF_LINE std::size_t scalar::countNewlines(const char* text, std::size_t n) {
   std::size_t lines = 0;
@@ -128,72 +31,9 @@ TF_OUT_OF_LINE std::size_t scalar::countNewlines(const char* text, std::size_t n
   return lines;
 }
 
-#ifdef TF_SSE2_KERNELS
-namespace sse2 {
-namespace {
-
-TF_OUT_OF_LINE std::size_t countNewlines(const char* text, std::size_t n) {
-  __m128i total = _mm_setzero_si128();
-  std::size_t i = 0;
-  while (n - i >= 16) {
-    // Per-byte counts, at most 255 blocks before they are summed.
-    __m128i counts = _mm_setzero_si128();
-    const std::size_t end = i + 16 * std::min<std::size_t>(255, (n - i) / 16);
-    for (; i < end; i += 16) counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(load(text + i), splat('\n')));
-    total = _mm_add_epi64(total, _mm_sad_epu8(counts, _mm_setzero_si128()));
-  }
-  return sumLanes(total) + scalar::countNewlines(text + i, n - i);
-}
-
-}  // namespace
-}  // namespace sse2
-#endif
-
-std::size_t countNewlines(const char* text, std::size_t n) {
-#ifdef TF_SSE2_KERNELS
-  if (vectorRun()) return sse2::countNewlines(text, n);
-#else
-  vectorRun();
-#endif
-  return scalar::countNewlines(text, n);
-}
-
-// showChars.
-
 TF_OUT_OF_LINE void scalar::showChars(const std::uint8_t* bytes, std::size_t n, char* out) {
   for (std::size_t i = 0; i < n; ++i) out[i] = kShownChar[bytes[i]];
 }
-
-#ifdef TF_SSE2_KERNELS
-namespace sse2 {
-namespace {
-
-TF_OUT_OF_LINE void showChars(const std::uint8_t* bytes, std::size_t n, char* out) {
-  std::size_t i = 0;
-  for (; i + 16 <= n; i += 16) {
-    const __m128i b = load(bytes + i);
-    const __m128i printable = inRange(b, 0x20, 0x7F - 0x20);
-    store(out + i, _mm_or_si128(_mm_and_si128(printable, b), _mm_andnot_si128(printable, splat('.'))));
-  }
-  if (i < n) scalar::showChars(bytes + i, n - i, out + i);
-}
-
-}  // namespace
-}  // namespace sse2
-#endif
-
-void showChars(const std::uint8_t* bytes, std::size_t n, char* out) {
-#ifdef TF_SSE2_KERNELS
-  if (vectorRun()) return sse2::showChars(bytes, n, out);
-#else
-  vectorRun();
-#endif
-  scalar::showChars(bytes, n, out);
-}
-
-// reverseBitsOf and rotateLeftOf. The portable forms take eight bytes at a
-// time in a 64-bit word (no bit crosses into another byte), the SSE2 forms
-// sixteen; both leave the last bytes to the reference forms.
 
 void scalar::reverseBitsOf(std::uint8_t* bytes, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) bytes[i] = reverseBits(bytes[i]);
@@ -202,6 +42,18 @@ void scalar::reverseBitsOf(std::uint8_t* bytes, std::size_t n) {
 void scalar::rotateLeftOf(std::uint8_t* bytes, std::size_t n, int bits) {
   for (std::size_t i = 0; i < n; ++i) bytes[i] = rotateLeft(bytes[i], bits);
 }
+
+void scalar::drawLcgBytes(std::uint32_t& state, std::uint32_t multiplier, std::uint32_t increment, std::uint8_t* out,
+                          std::size_t n) {
+  for (std::size_t k = 0; k < n; ++k) {
+    state = state * multiplier + increment;
+    out[k] = static_cast<std::uint8_t>(state >> 16);
+  }
+}
+
+// The portable forms of reverseBitsOf and rotateLeftOf take eight bytes at
+// a time in a 64-bit word (no bit crosses into another byte), the SSE2 forms
+// sixteen; both leave the last bytes to the reference forms.
 
 namespace words {
 namespace {
@@ -247,6 +99,90 @@ std::size_t rotateWords(std::uint8_t* bytes, std::size_t i, std::size_t n, unsig
 namespace sse2 {
 namespace {
 
+// The sum over bytes[0, n) of what `perByte` makes of each byte, a count
+// below 256 that is 0 for a zero byte: blocks of 16 bytes, then one of 8
+// and one of 4 in a step each (a record's 4-byte header is such a block),
+// and the last 0 to 3 bytes by `rest`, the reference form.
+template <__m128i (*perByte)(__m128i), std::uint64_t (*rest)(const std::uint8_t*, std::size_t)>
+[[gnu::always_inline]] inline std::uint64_t sumPerByte(const std::uint8_t* bytes, std::size_t n) {
+  __m128i total = _mm_setzero_si128();
+  const auto add = [&](__m128i block) {
+    total = _mm_add_epi64(total, _mm_sad_epu8(perByte(block), _mm_setzero_si128()));
+  };
+  std::size_t i = 0;
+  for (; i + 16 <= n; i += 16) add(load(bytes + i));
+  if (n - i >= 8) {
+    add(loadLow(bytes + i));
+    i += 8;
+  }
+  if (n - i >= 4) {
+    std::uint32_t word;
+    std::memcpy(&word, bytes + i, 4);
+    add(_mm_cvtsi32_si128(static_cast<int>(word)));
+    i += 4;
+  }
+  return sumLanes(total) + (i < n ? rest(bytes + i, n - i) : 0);
+}
+
+__m128i itself(__m128i v) { return v; }
+
+TF_OUT_OF_LINE std::uint64_t byteSum(const std::uint8_t* bytes, std::size_t n) {
+  return sumPerByte<itself, scalar::byteSum>(bytes, n);
+}
+
+// The number of 1 bits of each byte.
+__m128i bitsPerByte(__m128i v) {
+  v = _mm_sub_epi8(v, _mm_and_si128(_mm_srli_epi16(v, 1), splat(0x55)));
+  v = _mm_add_epi8(_mm_and_si128(v, splat(0x33)), _mm_and_si128(_mm_srli_epi16(v, 2), splat(0x33)));
+  return _mm_and_si128(_mm_add_epi8(v, _mm_srli_epi16(v, 4)), splat(0x0F));
+}
+
+TF_OUT_OF_LINE std::uint64_t popcountBytes(const std::uint8_t* bytes, std::size_t n) {
+  return sumPerByte<bitsPerByte, scalar::popcountBytes>(bytes, n);
+}
+
+#ifdef TF_CPU_KERNELS
+// With the population count instruction, eight bytes a step.
+namespace popcnt {
+
+[[gnu::target("popcnt")]] TF_OUT_OF_LINE std::uint64_t popcountBytes(const std::uint8_t* bytes, std::size_t n) {
+  std::uint64_t ones = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes + i, 8);
+    ones += static_cast<std::uint64_t>(__builtin_popcountll(word));
+  }
+  for (; i < n; ++i) ones += static_cast<std::uint64_t>(__builtin_popcount(bytes[i]));
+  return ones;
+}
+
+}  // namespace popcnt
+#endif
+
+TF_OUT_OF_LINE std::size_t countNewlines(const char* text, std::size_t n) {
+  __m128i total = _mm_setzero_si128();
+  std::size_t i = 0;
+  while (n - i >= 16) {
+    // Per-byte counts, at most 255 blocks before they are summed.
+    __m128i counts = _mm_setzero_si128();
+    const std::size_t end = i + 16 * std::min<std::size_t>(255, (n - i) / 16);
+    for (; i < end; i += 16) counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(load(text + i), splat('\n')));
+    total = _mm_add_epi64(total, _mm_sad_epu8(counts, _mm_setzero_si128()));
+  }
+  return sumLanes(total) + scalar::countNewlines(text + i, n - i);
+}
+
+TF_OUT_OF_LINE void showChars(const std::uint8_t* bytes, std::size_t n, char* out) {
+  std::size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m128i b = load(bytes + i);
+    const __m128i printable = inRange(b, 0x20, 0x7F - 0x20);
+    store(out + i, _mm_or_si128(_mm_and_si128(printable, b), _mm_andnot_si128(printable, splat('.'))));
+  }
+  if (i < n) scalar::showChars(bytes + i, n - i, out + i);
+}
+
 // reverseWord on sixteen bytes; the 16-bit shifts move bits across bytes
 // only where the masks clear them.
 __m128i reverse16(__m128i x) {
@@ -277,47 +213,6 @@ std::size_t rotateBlocks(std::uint8_t* bytes, std::size_t n, unsigned by) {
   }
   return i;
 }
-
-}  // namespace
-}  // namespace sse2
-#endif
-
-void reverseBitsOf(std::uint8_t* bytes, std::size_t n) {
-  std::size_t i = 0;
-#ifdef TF_SSE2_KERNELS
-  if (vectorRun()) i = sse2::reverseBlocks(bytes, n);
-#else
-  vectorRun();
-#endif
-  i = words::reverseWords(bytes, i, n);
-  scalar::reverseBitsOf(bytes + i, n - i);
-}
-
-void rotateLeftOf(std::uint8_t* bytes, std::size_t n, int bits) {
-  const unsigned by = static_cast<unsigned>(bits) & 7u;
-  std::size_t i = 0;
-#ifdef TF_SSE2_KERNELS
-  if (vectorRun()) i = sse2::rotateBlocks(bytes, n, by);
-#else
-  vectorRun();
-#endif
-  i = words::rotateWords(bytes, i, n, by);
-  scalar::rotateLeftOf(bytes + i, n - i, bits);
-}
-
-// drawLcgBytes.
-
-void scalar::drawLcgBytes(std::uint32_t& state, std::uint32_t multiplier, std::uint32_t increment, std::uint8_t* out,
-                          std::size_t n) {
-  for (std::size_t k = 0; k < n; ++k) {
-    state = state * multiplier + increment;
-    out[k] = static_cast<std::uint8_t>(state >> 16);
-  }
-}
-
-#ifdef TF_SSE2_KERNELS
-namespace sse2 {
-namespace {
 
 // The low 32 bits of each lane's product with `factor` (in lanes 0 and 2).
 inline __m128i multiplyLanes(__m128i x, __m128i factor) {
@@ -364,6 +259,48 @@ std::size_t drawLcgBlocks(std::uint32_t& state, std::uint32_t multiplier, std::u
 }  // namespace
 }  // namespace sse2
 #endif
+
+// The dispatchers.
+
+std::uint64_t byteSum(const std::uint8_t* bytes, std::size_t n) {
+  return runSse2Form(TF_SSE2_FORM(sse2::byteSum), scalar::byteSum, bytes, n);
+}
+
+std::uint64_t popcountBytes(const std::uint8_t* bytes, std::size_t n) {
+  return runLevelForm(TF_CPU_FORM(sse2::popcnt::popcountBytes), TF_SSE2_FORM(sse2::popcountBytes),
+                      scalar::popcountBytes, bytes, n);
+}
+
+std::size_t countNewlines(const char* text, std::size_t n) {
+  return runSse2Form(TF_SSE2_FORM(sse2::countNewlines), scalar::countNewlines, text, n);
+}
+
+void showChars(const std::uint8_t* bytes, std::size_t n, char* out) {
+  return runSse2Form(TF_SSE2_FORM(sse2::showChars), scalar::showChars, bytes, n, out);
+}
+
+void reverseBitsOf(std::uint8_t* bytes, std::size_t n) {
+  std::size_t i = 0;
+#ifdef TF_SSE2_KERNELS
+  if (vectorRun()) i = sse2::reverseBlocks(bytes, n);
+#else
+  vectorRun();
+#endif
+  i = words::reverseWords(bytes, i, n);
+  scalar::reverseBitsOf(bytes + i, n - i);
+}
+
+void rotateLeftOf(std::uint8_t* bytes, std::size_t n, int bits) {
+  const unsigned by = static_cast<unsigned>(bits) & 7u;
+  std::size_t i = 0;
+#ifdef TF_SSE2_KERNELS
+  if (vectorRun()) i = sse2::rotateBlocks(bytes, n, by);
+#else
+  vectorRun();
+#endif
+  i = words::rotateWords(bytes, i, n, by);
+  scalar::rotateLeftOf(bytes + i, n - i, bits);
+}
 
 void drawLcgBytes(std::uint32_t& state, std::uint32_t multiplier, std::uint32_t increment, std::uint8_t* out,
                   std::size_t n) {

@@ -2,9 +2,9 @@
 // the characters a dump shows, bit reversal and rotation in every byte, and
 // the draws of a linear congruential generator.
 //
-// Each kernel has its reference form in tf::scalar, one byte at a time, and
-// a dispatcher of the same name in tf that runs the form kernelLevel() says
-// (common/kernels/level.h), with the same result for every input.
+// Each kernel is a dispatcher that runs the form kernelLevel() says
+// (common/kernels/level.h), with the result of its reference form, one byte
+// at a time, in tf::scalar (common/kernels/reference.h) for every input.
 #pragma once
 
 #include <cstddef>
@@ -50,18 +50,5 @@ void rotateLeftOf(std::uint8_t* bytes, std::size_t n, int bits);
 /// after the last draw.
 void drawLcgBytes(std::uint32_t& state, std::uint32_t multiplier, std::uint32_t increment, std::uint8_t* out,
                   std::size_t n);
-
-namespace scalar {
-
-std::uint64_t byteSum(const std::uint8_t* bytes, std::size_t n);
-std::uint64_t popcountBytes(const std::uint8_t* bytes, std::size_t n);
-std::size_t countNewlines(const char* text, std::size_t n);
-void showChars(const std::uint8_t* bytes, std::size_t n, char* out);
-void reverseBitsOf(std::uint8_t* bytes, std::size_t n);
-void rotateLeftOf(std::uint8_t* bytes, std::size_t n, int bits);
-void drawLcgBytes(std::uint32_t& state, std::uint32_t multiplier, std::uint32_t increment, std::uint8_t* out,
-                  std::size_t n);
-
-}  // namespace scalar
 
 }  // namespace tf

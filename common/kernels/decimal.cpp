@@ -1,3 +1,7 @@
+// The forms of the decimal digit kernels: the reference forms, the SSE2
+// forms with the SSSE3 forms of the token kernels after the SSE2 steps they
+// share, and last the dispatchers that choose among them. The portable
+// forms of decimalRun16 and lowDigitChars are in the header.
 #include "common/kernels/decimal.h"
 
 #include <algorithm>
@@ -6,10 +10,9 @@
 #include <cstring>
 
 #include "common/charinput.h"
+#include "common/kernels/reference.h"
 
 namespace tf {
-
-// decimalRun16: the forms are in the header, for the token scan.
 
 std::size_t scalar::decimalRun16(const char* text, std::uint64_t& value) {
   value = 0;
@@ -18,17 +21,6 @@ std::size_t scalar::decimalRun16(const char* text, std::uint64_t& value) {
     value = value * 10 + static_cast<unsigned>(text[n] - '0');
   return n;
 }
-
-std::size_t decimalRun16(const char* text, std::uint64_t& value) {
-#ifdef TF_SSE2_KERNELS
-  if (vectorRun()) return sse2::decimalRun16(text, value);
-#else
-  vectorRun();
-#endif
-  return words::decimalRun16(text, value);
-}
-
-// byteTokens64, byteTokenRuns and wordTokenBlocks.
 
 namespace {
 
@@ -98,6 +90,10 @@ TokenRun wordTokenBlocks(const char* text, std::size_t blocks, std::size_t maxTo
 }
 
 }  // namespace scalar
+
+void scalar::lowDigitCharsOf(const std::uint32_t* values, std::size_t n, std::uint64_t* chars) {
+  for (std::size_t i = 0; i < n; ++i) chars[i] = lowDigitChars(values[i]);
+}
 
 #ifdef TF_SSE2_KERNELS
 namespace sse2 {
@@ -318,15 +314,19 @@ template <class Steps>
   return {open ? start : 64 * blocks, n, lineFeeds};
 }
 
-}  // namespace
-}  // namespace sse2
-#endif
+// The token kernels with the SSE2 steps.
+TokenRun byteTokens64(const char* text, std::uint8_t* out) { return byteTokensVector<Sse2Steps>(text, out); }
+
+TokenRun byteTokenRuns(const char* text, std::size_t readable, std::size_t maxTokens, std::uint8_t* out) {
+  return byteTokenRunsVector<Sse2Steps>(text, readable, maxTokens, out);
+}
+
+TokenRun wordTokenBlocks(const char* text, std::size_t blocks, std::size_t maxTokens, std::uint8_t* out) {
+  return wordTokens<Sse2Steps>(text, blocks, maxTokens, out);
+}
 
 #ifdef TF_CPU_KERNELS
 namespace ssse3 {
-namespace {
-
-using sse2::LaneMasks;
 
 // For each pattern of token ends in eight lanes, the byte shuffle that
 // gathers the values of those lanes at the front, and how many there are.
@@ -335,18 +335,13 @@ struct EndGather {
   std::uint32_t count;
 };
 
-constexpr std::array<EndGather, 256> makeEndGathers() {
-  std::array<EndGather, 256> gathers{};
-  for (unsigned pattern = 0; pattern < 256; ++pattern) {
-    EndGather& gather = gathers[pattern];
-    for (std::uint8_t& lane : gather.lanes) lane = 0x80;  // a zero
-    for (std::uint8_t lane = 0; lane < 8; ++lane)
-      if ((pattern >> lane & 1) != 0) gather.lanes[gather.count++] = lane;
-  }
-  return gathers;
-}
-
-constexpr std::array<EndGather, 256> kEndGathers = makeEndGathers();
+constexpr std::array<EndGather, 256> kEndGathers = byteTable<EndGather>([](unsigned pattern) {
+  EndGather gather{};
+  for (std::uint8_t& lane : gather.lanes) lane = 0x80;  // a zero
+  for (std::uint8_t lane = 0; lane < 8; ++lane)
+    if ((pattern >> lane & 1) != 0) gather.lanes[gather.count++] = lane;
+  return gather;
+});
 
 // The steps of Sse2Steps with the byte shuffles and byte multiply-adds of
 // SSSE3, and the population count instruction.
@@ -407,67 +402,20 @@ struct Ssse3Steps {
 
 [[gnu::target("ssse3,popcnt")]] TokenRun byteTokenRuns(const char* text, std::size_t readable, std::size_t maxTokens,
                                                        std::uint8_t* out) {
-  return sse2::byteTokenRunsVector<Ssse3Steps>(text, readable, maxTokens, out);
+  return byteTokenRunsVector<Ssse3Steps>(text, readable, maxTokens, out);
 }
 
 [[gnu::target("ssse3,popcnt")]] TokenRun byteTokens64(const char* text, std::uint8_t* out) {
-  return sse2::byteTokensVector<Ssse3Steps>(text, out);
+  return byteTokensVector<Ssse3Steps>(text, out);
 }
 
 [[gnu::target("ssse3,popcnt")]] TokenRun wordTokenBlocks(const char* text, std::size_t blocks, std::size_t maxTokens,
                                                          std::uint8_t* out) {
-  return sse2::wordTokens<Ssse3Steps>(text, blocks, maxTokens, out);
+  return wordTokens<Ssse3Steps>(text, blocks, maxTokens, out);
 }
 
-}  // namespace
 }  // namespace ssse3
 #endif
-
-TokenRun byteTokens64(const char* text, std::uint8_t* out) {
-  switch (kernelRun()) {
-#ifdef TF_CPU_KERNELS
-    case KernelLevel::Extended: return ssse3::byteTokens64(text, out);
-#endif
-#ifdef TF_SSE2_KERNELS
-    case KernelLevel::Sse2: return sse2::byteTokensVector<sse2::Sse2Steps>(text, out);
-#endif
-    default: return scalar::byteTokens64(text, out);
-  }
-}
-
-TokenRun byteTokenRuns(const char* text, std::size_t readable, std::size_t maxTokens, std::uint8_t* out) {
-  switch (kernelRun()) {
-#ifdef TF_CPU_KERNELS
-    case KernelLevel::Extended: return ssse3::byteTokenRuns(text, readable, maxTokens, out);
-#endif
-#ifdef TF_SSE2_KERNELS
-    case KernelLevel::Sse2: return sse2::byteTokenRunsVector<sse2::Sse2Steps>(text, readable, maxTokens, out);
-#endif
-    default: return scalar::byteTokenRuns(text, readable, maxTokens, out);
-  }
-}
-
-TokenRun wordTokenBlocks(const char* text, std::size_t blocks, std::size_t maxTokens, std::uint8_t* out) {
-  switch (kernelRun()) {
-#ifdef TF_CPU_KERNELS
-    case KernelLevel::Extended: return ssse3::wordTokenBlocks(text, blocks, maxTokens, out);
-#endif
-#ifdef TF_SSE2_KERNELS
-    case KernelLevel::Sse2: return sse2::wordTokens<sse2::Sse2Steps>(text, blocks, maxTokens, out);
-#endif
-    default: return scalar::wordTokenBlocks(text, blocks, maxTokens, out);
-  }
-}
-
-// lowDigitCharsOf.
-
-void scalar::lowDigitCharsOf(const std::uint32_t* values, std::size_t n, std::uint64_t* chars) {
-  for (std::size_t i = 0; i < n; ++i) chars[i] = lowDigitChars(values[i]);
-}
-
-#ifdef TF_SSE2_KERNELS
-namespace sse2 {
-namespace {
 
 // The low eight digits of the values in the even 32-bit lanes of `v`
 // (whatever the odd ones hold), split into their high and low four digits:
@@ -516,13 +464,29 @@ void lowDigitCharsOf(const std::uint32_t* values, std::size_t n, std::uint64_t* 
 }  // namespace sse2
 #endif
 
+// The dispatchers.
+
+std::size_t decimalRun16(const char* text, std::uint64_t& value) {
+  return runSse2Form(TF_SSE2_FORM(sse2::decimalRun16), words::decimalRun16, text, value);
+}
+
+TokenRun byteTokens64(const char* text, std::uint8_t* out) {
+  return runLevelForm(TF_CPU_FORM(sse2::ssse3::byteTokens64), TF_SSE2_FORM(sse2::byteTokens64), scalar::byteTokens64,
+                      text, out);
+}
+
+TokenRun byteTokenRuns(const char* text, std::size_t readable, std::size_t maxTokens, std::uint8_t* out) {
+  return runLevelForm(TF_CPU_FORM(sse2::ssse3::byteTokenRuns), TF_SSE2_FORM(sse2::byteTokenRuns), scalar::byteTokenRuns,
+                      text, readable, maxTokens, out);
+}
+
+TokenRun wordTokenBlocks(const char* text, std::size_t blocks, std::size_t maxTokens, std::uint8_t* out) {
+  return runLevelForm(TF_CPU_FORM(sse2::ssse3::wordTokenBlocks), TF_SSE2_FORM(sse2::wordTokenBlocks),
+                      scalar::wordTokenBlocks, text, blocks, maxTokens, out);
+}
+
 void lowDigitCharsOf(const std::uint32_t* values, std::size_t n, std::uint64_t* chars) {
-#ifdef TF_SSE2_KERNELS
-  if (vectorRun()) return sse2::lowDigitCharsOf(values, n, chars);
-#else
-  vectorRun();
-#endif
-  scalar::lowDigitCharsOf(values, n, chars);
+  return runSse2Form(TF_SSE2_FORM(sse2::lowDigitCharsOf), scalar::lowDigitCharsOf, values, n, chars);
 }
 
 }  // namespace tf

@@ -2,10 +2,10 @@
 // tokens of the byte and word readers a block of characters at a time, and
 // the digit characters of 32-bit values.
 //
-// Each kernel has its reference form in tf::scalar, one character or value
-// at a time, and a dispatcher of the same name in tf that runs the form
-// kernelLevel() says (common/kernels/level.h), with the same result for
-// every input.
+// Each kernel is a dispatcher that runs the form kernelLevel() says
+// (common/kernels/level.h), with the result of its reference form, one
+// character or value at a time, in tf::scalar (common/kernels/reference.h)
+// for every input.
 #pragma once
 
 #include <array>
@@ -51,16 +51,6 @@ TokenRun wordTokenBlocks(const char* text, std::size_t blocks, std::size_t maxTo
 
 /// lowDigitChars of values[0, n) into chars[0, n).
 void lowDigitCharsOf(const std::uint32_t* values, std::size_t n, std::uint64_t* chars);
-
-namespace scalar {
-
-std::size_t decimalRun16(const char* text, std::uint64_t& value);
-TokenRun byteTokens64(const char* text, std::uint8_t* out);
-TokenRun byteTokenRuns(const char* text, std::size_t readable, std::size_t maxTokens, std::uint8_t* out);
-TokenRun wordTokenBlocks(const char* text, std::size_t blocks, std::size_t maxTokens, std::uint8_t* out);
-void lowDigitCharsOf(const std::uint32_t* values, std::size_t n, std::uint64_t* chars);
-
-}  // namespace scalar
 
 // The forms of decimalRun16 that the token scan of common/charinput.cpp
 // inlines into its loop.

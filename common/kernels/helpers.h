@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "common/byte_table.h"
 #include "common/kernels/level.h"
 
 #ifdef TF_SSE2_KERNELS
@@ -61,11 +62,8 @@ inline void storeBytes8(void* p, std::uint64_t word) { storeBytes(p, word); }
 inline void storeBytes4(void* p, std::uint32_t word) { storeBytes(p, word); }
 
 /// The number of 1 bits of every byte value.
-inline constexpr std::array<std::uint8_t, 256> kByteOnes = [] {
-  std::array<std::uint8_t, 256> ones{};
-  for (unsigned b = 0; b < 256; ++b) ones[b] = static_cast<std::uint8_t>(std::popcount(b));
-  return ones;
-}();
+inline constexpr std::array<std::uint8_t, 256> kByteOnes =
+    byteTable<std::uint8_t>([](unsigned b) { return std::popcount(b); });
 
 /// The mask of lanes [0, n) of a 64-lane mask, n up to 64.
 inline std::uint64_t lanesBelow(unsigned n) { return n == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1; }

@@ -2,10 +2,10 @@
 // the bytes for records), the first character that is not a digit, and the
 // value of eight digits.
 //
-// Each kernel has its reference form in tf::scalar, one character at a
-// time, and a dispatcher of the same name in tf that runs the form
-// kernelLevel() says (common/kernels/level.h), with the same result for
-// every input.
+// Each kernel is a dispatcher that runs the form kernelLevel() says
+// (common/kernels/level.h), with the result of its reference form, one
+// character at a time, in tf::scalar (common/kernels/reference.h) for every
+// input.
 #pragma once
 
 #include <cstddef>
@@ -47,18 +47,6 @@ std::size_t findNonHex(const char* text, std::size_t n);
 /// Whether text[0, 8) are eight hex digits (either case); if so, `word` is
 /// their value, the first digit the most significant. Reads text[0, 8).
 bool hexWord8(const char* text, std::uint32_t& word);
-
-namespace scalar {
-
-std::size_t decodeHexPairs(const char* text, std::size_t pairs, std::uint8_t* out);
-std::size_t decodeHexPairsSum(const char* text, std::size_t pairs, std::size_t readable, std::uint8_t* out,
-                              std::uint64_t& sum);
-void encodeHexPairs(const std::uint8_t* bytes, std::size_t n, char* out, bool upper);
-std::uint64_t encodeHexPairsSum(const std::uint8_t* bytes, std::size_t n, char* out);
-std::size_t findNonHex(const char* text, std::size_t n);
-bool hexWord8(const char* text, std::uint32_t& word);
-
-}  // namespace scalar
 
 // The forms of hexWord8 that the token scan of common/charinput.cpp inlines
 // into its loop.

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/byte_table.h"
 #include "common/channel.h"
 #include "common/kernels/helpers.h"
 #include "promwork/mcs/record.h"
@@ -26,12 +27,8 @@ namespace detail {
 
 // The 1 bits above the highest 0 bit of each byte value (a table: the
 // portable build has no instruction for it).
-inline constexpr std::array<std::uint8_t, 256> kOnesAbove = [] {
-  std::array<std::uint8_t, 256> table{};
-  for (unsigned value = 0; value < 256; ++value)
-    table[value] = static_cast<std::uint8_t>(std::countl_one(static_cast<std::uint8_t>(value)));
-  return table;
-}();
+inline constexpr std::array<std::uint8_t, 256> kOnesAbove =
+    tf::byteTable<std::uint8_t>([](unsigned value) { return std::countl_one(static_cast<std::uint8_t>(value)); });
 
 }  // namespace detail
 

@@ -1,5 +1,6 @@
-// Small pieces of the check reports: the numbers of the option words, JSON
-// strings and a JSON or text report built in memory.
+// Small pieces of the checks and their reports: the numbers of the option
+// words, the count of the inputs, JSON strings and a JSON or text report
+// built in memory.
 #pragma once
 
 #include <cstddef>

@@ -20,8 +20,7 @@ namespace promwork {
 namespace {
 
 constexpr std::int32_t kQueueBytes = 256;
-constexpr std::size_t kHexLineBytes = 32;
-constexpr std::size_t kReformatLine = 64;
+constexpr std::size_t kReformatLine = 2 * tf::kHexLineBytes;  // characters
 
 // One step of HEX text decoding at `i`: a pair of digits, a run of blanks
 // or a byte whose two digits are split by blanks. False where decoding
@@ -93,12 +92,12 @@ class HexLineWriter {
       std::size_t column = column_;
       // The digits up to each line end at once.
       for (std::size_t k = 0; k < piece;) {
-        const std::size_t run = std::min(piece - k, kHexLineBytes - column);
+        const std::size_t run = std::min(piece - k, tf::kHexLineBytes - column);
         tf::encodeHexPairs(bytes + k, run, at, true);
         at += 2 * run;
         k += run;
         column += run;
-        if (column == kHexLineBytes) {
+        if (column == tf::kHexLineBytes) {
           *at++ = '\n';
           column = 0;
         }
@@ -112,7 +111,7 @@ class HexLineWriter {
 
  private:
   static constexpr std::size_t kPiece = 4096;  // bytes formatted at a time
-  static constexpr std::size_t kPieceText = 2 * kPiece + kPiece / kHexLineBytes + 1;
+  static constexpr std::size_t kPieceText = 2 * kPiece + kPiece / tf::kHexLineBytes + 1;
   tf::BlockWriter out_;  // what was formatted goes out also when a stop unwinds
   std::size_t column_ = 0;
 };

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "common/block_writer.h"
+#include "common/byte_table.h"
 #include "common/charinput.h"
 #include "common/format.h"
 #include "common/hex_text.h"
@@ -30,21 +31,14 @@ struct alignas(8) ByteLine {
   std::uint32_t length;
 };
 
-constexpr std::array<ByteLine, 256> makeByteLines() {
-  std::array<ByteLine, 256> lines{};
-  for (unsigned value = 0; value < 256; ++value) {
-    ByteLine& line = lines[value];
-    std::uint32_t n = 0;
-    if (value >= 100) line.text[n++] = static_cast<char>('0' + value / 100);
-    if (value >= 10) line.text[n++] = static_cast<char>('0' + value / 10 % 10);
-    line.text[n++] = static_cast<char>('0' + value % 10);
-    line.text[n++] = '\n';
-    line.length = n;
-  }
-  return lines;
-}
-
-constexpr std::array<ByteLine, 256> kByteLines = makeByteLines();
+constexpr std::array<ByteLine, 256> kByteLines = tf::byteTable<ByteLine>([](unsigned value) {
+  ByteLine line{};
+  if (value >= 100) line.text[line.length++] = static_cast<char>('0' + value / 100);
+  if (value >= 10) line.text[line.length++] = static_cast<char>('0' + value / 10 % 10);
+  line.text[line.length++] = static_cast<char>('0' + value % 10);
+  line.text[line.length++] = '\n';
+  return line;
+});
 
 bool isDigit(unsigned char c) { return static_cast<unsigned>(c - '0') < 10u; }
 

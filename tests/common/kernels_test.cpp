@@ -13,6 +13,7 @@
 #include "common/kernels/decimal.h"
 #include "common/kernels/hex_digits.h"
 #include "common/kernels/level.h"
+#include "common/kernels/reference.h"
 
 namespace {
 

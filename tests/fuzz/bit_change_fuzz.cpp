@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "common/kernels/bytes.h"
+#include "common/kernels/reference.h"
 #include "fuzz_support.h"
 
 using fuzzing::check;

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "common/kernels/decimal.h"
+#include "common/kernels/reference.h"
 #include "fuzz_support.h"
 #include "promwork/convert/text_out.h"
 

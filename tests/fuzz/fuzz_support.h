@@ -1,6 +1,6 @@
 // Shared pieces of the in-process fuzz targets: the check of a fast form
-// against its reference, a channel over the fuzz input and quiet standard
-// streams.
+// against its reference, a channel over the fuzz input, quiet standard
+// streams and runs whose reports are caught.
 #pragma once
 
 #include <cstdint>
@@ -45,6 +45,36 @@ inline void quietStreams() {
   ctx.console = sink;
   ctx.reportOut = sink;
   ctx.answers = empty;
+}
+
+/// What a run caught: its exit status and the text written to its console
+/// and report streams.
+struct CaughtRun {
+  int status;
+  std::string reports;
+};
+
+/// Runs `body` under the run skeleton of `tool` (a stop ends it with its
+/// status) with the console and report streams going to a temporary file,
+/// and puts the streams back after.
+template <typename Body>
+CaughtRun runCaught(const tf::ToolProfile& tool, Body&& body) {
+  std::FILE* reports = std::tmpfile();
+  tf::RunContext& ctx = tf::runContext();
+  std::FILE* const console = ctx.console;
+  std::FILE* const reportOut = ctx.reportOut;
+  const int status = tf::runGuarded(tool, [&] {
+    ctx.console = reports;
+    ctx.reportOut = reports;
+    return body();
+  });
+  ctx.console = console;
+  ctx.reportOut = reportOut;
+  CaughtRun run{status, {}};
+  std::rewind(reports);
+  for (int c; (c = std::fgetc(reports)) != EOF;) run.reports += static_cast<char>(c);
+  std::fclose(reports);
+  return run;
 }
 
 /// A channel named "fuzz.in" reading a copy of the bytes.

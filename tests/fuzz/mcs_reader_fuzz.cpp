@@ -24,14 +24,8 @@ bool checksumTestOf(const std::uint8_t* data, std::size_t size) { return !(size 
 // on or off.
 std::string readSteps(const std::uint8_t* data, std::size_t size, bool plain, std::string& keep,
                       std::size_t runLimit = SIZE_MAX, bool recordRuns = false) {
-  std::FILE* reports = std::tmpfile();
-  tf::RunContext& ctx = tf::runContext();
-  std::FILE* console = ctx.console;
-  std::FILE* reportOut = ctx.reportOut;
   std::string steps;
-  int status = tf::runGuarded(promwork::promworkProfile(), [&] {
-    ctx.console = reports;
-    ctx.reportOut = reports;
+  const fuzzing::CaughtRun run = fuzzing::runCaught(promwork::promworkProfile(), [&] {
     const promwork::ReaderOptions options{.checksumTest = checksumTestOf(data, size), .plainPath = plain};
     tf::ChannelPtr channel = fuzzing::channelOver(data, size, keep);
     if (recordRuns) record_paths::readRecordFields(*channel, options, plain, steps);
@@ -39,13 +33,7 @@ std::string readSteps(const std::uint8_t* data, std::size_t size, bool plain, st
     else record_paths::readStream(*channel, options, runLimit, steps);
     return 0;
   });
-  ctx.console = console;
-  ctx.reportOut = reportOut;
-  std::string text;
-  std::rewind(reports);
-  for (int c; (c = std::fgetc(reports)) != EOF;) text += static_cast<char>(c);
-  std::fclose(reports);
-  return steps + "status " + std::to_string(status) + "\n" + record_paths::withoutDates(text);
+  return steps + "status " + std::to_string(run.status) + "\n" + record_paths::withoutDates(run.reports);
 }
 
 }  // namespace

@@ -6,8 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "common/kernels/decimal.h"
-#include "common/kernels/hex_digits.h"
+#include "common/kernels/reference.h"
 #include "fuzz_support.h"
 
 using fuzzing::check;

@@ -18,26 +18,14 @@ namespace {
 
 std::string readSteps(const std::uint8_t* data, std::size_t size, int numberFormat, std::int32_t blockSize,
                       promwork::TokenPath path, std::string& keep) {
-  std::FILE* reports = std::tmpfile();
-  tf::RunContext& ctx = tf::runContext();
-  std::FILE* console = ctx.console;
-  std::FILE* reportOut = ctx.reportOut;
   std::string steps;
-  const int status = tf::runGuarded(promwork::promworkProfile(), [&] {
-    ctx.console = reports;
-    ctx.reportOut = reports;
+  fuzzing::CaughtRun run = fuzzing::runCaught(promwork::promworkProfile(), [&] {
     tf::ChannelPtr channel = fuzzing::channelOver(data, size, keep);
     number_paths::readBlocks(*channel, numberFormat, blockSize, path, steps);
     return 0;
   });
-  ctx.console = console;
-  ctx.reportOut = reportOut;
-  std::string text;
-  std::rewind(reports);
-  for (int c; (c = std::fgetc(reports)) != EOF;) text += static_cast<char>(c);
-  std::fclose(reports);
-  text.erase(std::min(text.find("stopped at "), text.size()));  // the date
-  return steps + "status " + std::to_string(status) + "\n" + text;
+  run.reports.erase(std::min(run.reports.find("stopped at "), run.reports.size()));  // the date
+  return steps + "status " + std::to_string(run.status) + "\n" + run.reports;
 }
 
 }  // namespace

@@ -7,8 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "common/kernels/bytes.h"
-#include "common/kernels/hex_digits.h"
+#include "common/kernels/reference.h"
 #include "fuzz_support.h"
 
 using fuzzing::check;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/charinput.h"
+#include "common/kernels/reference.h"
 #include "common/text.h"
 #include "inprocess.h"
 #include "mcs_text.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "common/kernels/bytes.h"
+#include "common/kernels/reference.h"
 #include "e2e.h"
 #include "mcs_text.h"
 #include "promwork/convert/rewrite.h"
