@@ -76,9 +76,7 @@ void swapWords(SwapUnit unit, const std::uint8_t* from, std::uint8_t* to, std::s
 }
 
 int swapMcsWords(tf::ChannelList& inputs, tf::Channel& output, const SwapOptions& options) {
-  if (inputs.size() != 1)
-    tf::reportError(
-        tf::strFormat("-swap needs exactly 1 input file, not [%llu]", static_cast<unsigned long long>(inputs.size())));
+  requireInputs(inputs.size(), 1, "-swap needs exactly 1 input file");
   tf::Channel& input = *inputs.front();
   tf::msgPrint(tf::strFormat("Swapping %s of MCS file [%s] to MCS file [%s]", unitWords(options.unit).c_str(),
                              input.path.c_str(), output.path.c_str()),
